@@ -1,0 +1,46 @@
+#pragma once
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace kestova {
+
+// One entry of the menu bar: an item, or a separator when caption is "-".
+struct MenuItemDef {
+    std::string_view name;    // object name
+    std::string_view caption; // '&' marks the access key
+    std::string_view hint;    // empty when the item has none
+};
+
+struct MenuDef {
+    std::string_view name;
+    std::string_view caption;
+    std::string_view hint;
+    std::span<const MenuItemDef> items;
+};
+
+struct ButtonDef {
+    std::string_view name;
+    std::string_view hint;    // "New|": short part "New", long part empty
+    std::string_view picture; // file name of the picture, without extension
+    std::string_view command; // the menu item whose handler it runs
+    int left;                 // left edge on the tool bar, in pixels
+    int width;
+};
+
+std::span<const MenuDef> mainMenu();
+std::span<const ButtonDef> toolBar();
+
+// The 25 commands enabled exactly while at least one MDI child is open,
+// in the order the rule sets them.
+std::span<const std::string_view> childDependentCommands();
+
+// A hint's short part (before the first '|') and long part (after it);
+// without '|' the hint serves as both.
+std::string_view hintShortPart(std::string_view hint);
+std::string_view hintLongPart(std::string_view hint);
+
+// Index in the File menu where the last-file entry goes, after "Save As...".
+inline constexpr int lastFileMenuIndex = 5;
+
+} // namespace kestova

@@ -1,0 +1,65 @@
+#include "process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char **environ;
+
+namespace kestova {
+
+pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &options)
+{
+    if (argv.empty() || argv.front().empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::vector<char *> args;
+    args.reserve(argv.size() + 1);
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attr);
+    if (options.stdinFromDevNull)
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (options.stdoutFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
+    if (options.stderrFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+    // Whatever we ignore (SIGPIPE, say) must not stay ignored in the child.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    pid_t pid = -1;
+    const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        errno = rc;
+        return -1;
+    }
+    return pid;
+}
+
+void reapInBackground(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    std::thread([pid] {
+        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+} // namespace kestova

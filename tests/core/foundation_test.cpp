@@ -1,0 +1,183 @@
+#include "commands.h"
+#include "errors.h"
+#include "linecol.h"
+#include "savefile.h"
+#include "textprobe.h"
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kestova;
+
+TEST(LineColumn, PadsAndNeverCuts)
+{
+    const struct { long long line, col; const char *text; } cases[] = {
+        {1, 1, "   1:  1 "},
+        {1, 3, "   1:  3 "},
+        {12, 345, "  12:345 "},
+        {12345, 1000, "12345:1000 "},
+        {9999, 999, "9999:999 "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(lineColumnText(c.line, c.col), c.text) << c.line << ":" << c.col;
+    EXPECT_EQ(PadLeft("abc", 2), "abc");
+    EXPECT_EQ(PadLeft("", 2), "  ");
+}
+
+TEST(Commands, HintPartsAndTables)
+{
+    EXPECT_EQ(hintShortPart("New|"), "New");
+    EXPECT_EQ(hintLongPart("New|"), "");
+    EXPECT_EQ(hintShortPart("Create a new file"), "Create a new file");
+    EXPECT_EQ(hintLongPart("Create a new file"), "Create a new file");
+    EXPECT_EQ(hintLongPart("a|b|c"), "b|c");
+    EXPECT_EQ(childDependentCommands().size(), 25u);
+    EXPECT_EQ(toolBar().size(), 12u);
+    ASSERT_EQ(mainMenu().size(), 6u);
+    EXPECT_EQ(mainMenu()[0].items[lastFileMenuIndex - 1].caption, "Save &As...");
+}
+
+TEST(ErrorBox, FullStopRule)
+{
+    const struct { const char *in, *out; } cases[] = {
+        {"CreateProcess failed", "CreateProcess failed."},
+        {"", ""},
+        {"Error 5", "Error 5."},
+        {"Done.", "Done."},
+        {"Really!", "Really!"},
+        {"(x)", "(x)"},
+        {"a b -", "a b -"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorBoxText(c.in), c.out) << c.in;
+    EXPECT_EQ(ioErrorMessage(ENOENT), "File not found");
+    EXPECT_EQ(ioErrorMessage(ENOTDIR), "Invalid filename");
+    EXPECT_EQ(ioErrorMessage(EMFILE), "Too many open files");
+    EXPECT_EQ(ioErrorMessage(EACCES), "File access denied");
+    EXPECT_EQ(ioErrorMessage(ELOOP), "I/O error " + std::to_string(ELOOP));
+}
+
+TEST(TextProbe, Utf8AndLineEnds)
+{
+    const struct { std::string bytes; bool utf8; bool crlf; } cases[] = {
+        {"plain\nascii\r\n", true, false},
+        {"dos\r\nfile\n", true, true},
+        {"nbsp \xC2\xA0 here\r\n", true, true},
+        {"latin \xA0 byte\n", false, false},
+        {"overlong \xC0\xAF", false, false},
+        {"surrogate \xED\xA0\x80", false, false},
+        {"cut \xE2\x82", false, false},
+        {"euro \xE2\x82\xAC and \xF0\x9F\x98\x80", true, false},
+        {"lone\rcr\r\n", true, false},
+        {std::string("nul\0byte\r\n", 11), true, true},
+    };
+    for (const auto &c : cases) {
+        // Every split point must give the same verdict as one piece.
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            TextProbe p;
+            p.feed(std::string_view(c.bytes).substr(0, cut));
+            p.feed(std::string_view(c.bytes).substr(cut));
+            EXPECT_EQ(p.isUtf8(), c.utf8) << c.bytes << " cut " << cut;
+            EXPECT_EQ(p.usesCrLf(), c.crlf) << c.bytes << " cut " << cut;
+        }
+    }
+}
+
+class SaveFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("kestova-save-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    static std::string slurp(const fs::path &p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Runs a save in a child process, so limits and identities stay there.
+    static int saveInChild(const std::function<void()> &setup, const std::string &path, const std::string &data)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setup();
+            _exit(writeFileAtomically(path, data).value());
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path dir;
+};
+
+TEST_F(SaveFile, ReplacesWholeAndKeepsMode)
+{
+    const auto file = dir / "a.txt";
+    std::ofstream(file) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string all;
+    for (int i = 0; i < 256; ++i)
+        all.push_back(static_cast<char>(i));
+    ASSERT_FALSE(writeFileAtomically(file.string(), all));
+    EXPECT_EQ(slurp(file), all);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
+}
+
+TEST_F(SaveFile, FollowsSymlinkToItsTarget)
+{
+    const auto target = dir / "real.txt";
+    std::ofstream(target) << "old";
+    fs::create_symlink(target, dir / "link.txt");
+    ASSERT_FALSE(writeFileAtomically((dir / "link.txt").string(), "new"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(slurp(target), "new");
+}
+
+TEST_F(SaveFile, FailedWritesLeaveOldFileWhole)
+{
+    const auto file = dir / "keep.txt";
+    std::ofstream(file) << "precious";
+    const std::string big(1 << 20, 'x');
+
+    // A file-size limit: the write fails part way with EFBIG.
+    const int fsize = saveInChild([] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+    }, file.string(), big);
+    EXPECT_EQ(fsize, EFBIG);
+    EXPECT_EQ(slurp(file), "precious");
+
+    // A directory the saving user may not write to (root passes permission
+    // checks, so the child drops to nobody first when it runs as root).
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file, fs::perms::owner_all | fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+    const int denied = saveInChild([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(250);
+    }, file.string(), big);
+    EXPECT_EQ(denied, EACCES);
+    EXPECT_EQ(slurp(file), "precious");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
+
+    EXPECT_EQ(writeFileAtomically((dir / "no-such-dir" / "f").string(), "x").value(), ENOENT);
+    EXPECT_EQ(writeFileAtomically(dir.string(), "x").value(), EISDIR);
+}
