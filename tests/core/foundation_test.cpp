@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "errors.h"
+#include "filefilter.h"
 #include "linecol.h"
 #include "savefile.h"
 #include "textprobe.h"
@@ -180,4 +181,12 @@ TEST_F(SaveFile, FailedWritesLeaveOldFileWhole)
 
     EXPECT_EQ(writeFileAtomically((dir / "no-such-dir" / "f").string(), "x").value(), ENOENT);
     EXPECT_EQ(writeFileAtomically(dir.string(), "x").value(), EISDIR);
+}
+
+TEST(FileFilter, EntriesCarryTheirOwnPatterns)
+{
+    EXPECT_EQ(nameFilters(openDialogFilter),
+              (std::vector<std::string>{"Java file (*.java *.jav)", "Html file (*.html *.htm)", "All files (*)"}));
+    EXPECT_EQ(nameFilters("Programs|*"), std::vector<std::string>{"Programs (*)"});
+    EXPECT_TRUE(nameFilters("").empty());
 }

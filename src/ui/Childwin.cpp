@@ -1,0 +1,46 @@
+#include "Childwin.h"
+
+#include "Command.h"
+#include "Prompts.h"
+#include "RichEdit.h"
+
+TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
+{
+    setWindowTitle(QStringLiteral("MDI Child"));
+    QFont design(QStringLiteral("System"));
+    design.setPixelSize(13);
+    RichEdit1->SetEditorFont(design);
+}
+
+void TMDIChild::Save()
+{
+    RichEdit1->SaveToFile(Caption());
+    RichEdit1->SetModified(false);
+}
+
+void TMDIChild::SaveAs(const QString &fileName)
+{
+    RichEdit1->SaveToFile(fileName);
+    SetCaption(fileName);
+    RichEdit1->SetModified(false);
+}
+
+bool TMDIChild::CloseQuery()
+{
+    if (!RichEdit1->Modified())
+        return true;
+    switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {
+    case Prompts::Answer::Cancel:
+        return false;
+    case Prompts::Answer::No:
+        return true;
+    case Prompts::Answer::Yes:
+        break;
+    }
+    bool saved = false;
+    runCommand(m_prompts, [&] {
+        Save();
+        saved = true;
+    });
+    return saved;
+}

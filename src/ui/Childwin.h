@@ -1,0 +1,20 @@
+#pragma once
+#include "DocumentWindow.h"
+
+class Prompts;
+
+// An editor window: one document, named by its caption.
+class TMDIChild : public TDocumentWindow {
+    Q_OBJECT
+public:
+    TMDIChild(Prompts &prompts, QWidget *parent = nullptr);
+
+    // Writes the text to the file the caption names and clears the modified flag.
+    void Save();
+    void SaveAs(const QString &fileName);
+
+    bool CloseQuery() override;
+
+private:
+    Prompts &m_prompts;
+};

@@ -1,0 +1,72 @@
+#include "DocumentWindow.h"
+
+#include "RichEdit.h"
+#include "linecol.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *body = new QWidget;
+    auto *layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    RichEdit1 = new TRichEdit(body);
+    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    layout->addWidget(RichEdit1, 1);
+
+    StatusBar1 = new QStatusBar(body);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    QFont panelFont(QStringLiteral("MS Sans Serif"));
+    panelFont.setPixelSize(11);
+    StatusBar1->setFont(panelFont);
+    const int widths[3] = {65, 75, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_panels[i] = new QLabel(StatusBar1);
+        m_panels[i]->setFixedWidth(widths[i]);
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(m_panels[i]);
+    }
+    m_panels[0]->setText(QStringLiteral("   1:  1 "));
+    layout->addWidget(StatusBar1);
+    setWidget(body);
+
+    // Scintilla reports caret moves and text changes on its own, typed or
+    // made by the program.
+    connect(RichEdit1, &TRichEdit::textChanged, this, &TDocumentWindow::UpdateCaretPos);
+    connect(RichEdit1, &TRichEdit::cursorPositionChanged, this, &TDocumentWindow::UpdateCaretPos);
+    connect(RichEdit1, &TRichEdit::selectionChanged, this, &TDocumentWindow::UpdateCaretPos);
+}
+
+QString TDocumentWindow::PanelText(int panel) const
+{
+    return m_panels[panel]->text();
+}
+
+void TDocumentWindow::UpdateCaretPos()
+{
+    const auto [line, column] = RichEdit1->CaretLineColumn();
+    m_panels[0]->setText(QString::fromStdString(kestova::lineColumnText(line, column)));
+}
+
+void TDocumentWindow::CloseAgreed()
+{
+    m_agreed = true;
+    close();
+}
+
+void TDocumentWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_agreed && !CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    QMdiSubWindow::closeEvent(event);
+}

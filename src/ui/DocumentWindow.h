@@ -1,0 +1,35 @@
+#pragma once
+#include <QMdiSubWindow>
+
+class QLabel;
+class QStatusBar;
+class TRichEdit;
+
+// What editor and output windows share: an MDI child with a text control
+// over a three-panel status bar whose first panel shows the line:column text
+// of the selection start.
+class TDocumentWindow : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    explicit TDocumentWindow(QWidget *parent = nullptr);
+
+    TRichEdit *RichEdit1;
+    QStatusBar *StatusBar1;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+    QString PanelText(int panel) const;
+
+    // Whether the window may close now; may ask the user.
+    virtual bool CloseQuery() = 0;
+    // Closes without asking again: the caller has already had CloseQuery's yes.
+    void CloseAgreed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void UpdateCaretPos();
+
+private:
+    QLabel *m_panels[3];
+    bool m_agreed = false;
+};

@@ -1,0 +1,425 @@
+#include "Main.h"
+
+#include "About.h"
+#include "Childwin.h"
+#include "Command.h"
+#include "Pictures.h"
+#include "Prompts.h"
+#include "RichEdit.h"
+#include "commands.h"
+#include "errors.h"
+#include "filefilter.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
+    : QMainWindow(parent), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Kestova - Write it, compile it, run it"));
+    setWindowIcon(pictureIcon(QStringLiteral("kestova")));
+    QFont formFont(QStringLiteral("MS Sans Serif"), 8);
+    setFont(formFont);
+    resize(533, 297);
+
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createSpeedPanel();
+    layout->addWidget(findChild<QWidget *>(QStringLiteral("SpeedPanel")));
+    MdiArea = new QMdiArea(centre);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(MdiArea, 1);
+    setCentralWidget(centre);
+    createMenus();
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setFont(formFont);
+    statusBar()->setFixedHeight(19);
+    statusBar()->setSizeGripEnabled(false);
+
+    AboutBox = new TAboutBox(this);
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    EditorFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+    if (arguments.size() > 1)
+        StartupFile = arguments.at(1);
+    UpdateMenuItems();
+}
+
+TMainForm::~TMainForm()
+{
+    disconnect(MdiArea, nullptr, this, nullptr);
+}
+
+void TMainForm::createMenus()
+{
+    for (const auto &menuDef : kestova::mainMenu()) {
+        QMenu *menu = menuBar()->addMenu(qs(menuDef.caption));
+        menu->setObjectName(qs(menuDef.name));
+        menu->menuAction()->setObjectName(qs(menuDef.name));
+        menu->menuAction()->setStatusTip(qs(menuDef.hint));
+        menu->setToolTipsVisible(false);
+        m_menus.insert(qs(menuDef.name), menu);
+        for (const auto &itemDef : menuDef.items) {
+            QAction *action = itemDef.caption == "-" ? menu->addSeparator() : menu->addAction(qs(itemDef.caption));
+            action->setObjectName(qs(itemDef.name));
+            action->setStatusTip(qs(kestova::hintLongPart(itemDef.hint)));
+            m_items.insert(qs(itemDef.name), action);
+        }
+    }
+    connect(Menu(QStringLiteral("Window1")), &QMenu::aboutToShow, this, &TMainForm::fillWindowList);
+
+    bind(QStringLiteral("FileNewItem"), [this] { FileNewItemClick(); });
+    bind(QStringLiteral("FileOpenItem"), [this] { FileOpenItemClick(); });
+    bind(QStringLiteral("FileCloseItem"), [this] { FileCloseItemClick(); });
+    bind(QStringLiteral("FileSaveItem"), [this] { FileSaveItemClick(); });
+    bind(QStringLiteral("FileSaveAsItem"), [this] { FileSaveAsItemClick(); });
+    bind(QStringLiteral("FileExitItem"), [this] { FileExitItemClick(); });
+    bind(QStringLiteral("CutItem"), [this] { CutItemClick(); });
+    bind(QStringLiteral("CopyItem"), [this] { CopyItemClick(); });
+    bind(QStringLiteral("PasteItem"), [this] { PasteItemClick(); });
+    bind(QStringLiteral("FontItem"), [this] { FontItemClick(); });
+    bind(QStringLiteral("WindowCascadeItem"), [this] { WindowCascadeItemClick(); });
+    bind(QStringLiteral("WindowTileItem"), [this] { WindowTileItemClick(); });
+    bind(QStringLiteral("WindowArrangeItem"), [this] { WindowArrangeItemClick(); });
+    bind(QStringLiteral("WindowMinimizeItem"), [this] { WindowMinimizeItemClick(); });
+    bind(QStringLiteral("HelpAboutItem"), [this] { HelpAboutItemClick(); });
+}
+
+void TMainForm::createSpeedPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("SpeedPanel"));
+    panel->setFixedHeight(30);
+    for (const auto &def : kestova::toolBar()) {
+        auto *button = new QToolButton(panel);
+        button->setObjectName(qs(def.name));
+        button->setAutoRaise(true);
+        button->setGeometry(def.left, 2, def.width, 25);
+        button->setIcon(pictureIcon(qs(def.picture)));
+        button->setIconSize({20, 20});
+        button->setToolTip(qs(kestova::hintShortPart(def.hint)));
+        button->setStatusTip(qs(kestova::hintLongPart(def.hint)));
+        button->setAccessibleName(qs(kestova::hintShortPart(def.hint)));
+        button->setFocusPolicy(Qt::NoFocus);
+        const QString command = qs(def.command);
+        connect(button, &QToolButton::clicked, this, [this, command] { Item(command)->trigger(); });
+        m_buttons.insert(qs(def.name), button);
+    }
+}
+
+void TMainForm::bind(const QString &name, std::function<void()> handler)
+{
+    connect(Item(name), &QAction::triggered, this, [this, handler = std::move(handler)] {
+        runCommand(m_prompts, handler);
+    });
+}
+
+QAction *TMainForm::Item(const QString &name) const { return m_items.value(name); }
+QToolButton *TMainForm::Button(const QString &name) const { return m_buttons.value(name); }
+QMenu *TMainForm::Menu(const QString &name) const { return m_menus.value(name); }
+
+QList<TDocumentWindow *> TMainForm::Documents() const
+{
+    // Most recently activated first.
+    QList<TDocumentWindow *> documents;
+    const auto windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto *document = qobject_cast<TDocumentWindow *>(*it); document && !document->isHidden())
+            documents.append(document);
+    return documents;
+}
+
+TDocumentWindow *TMainForm::ActiveDocument() const
+{
+    return qobject_cast<TDocumentWindow *>(MdiArea->activeSubWindow());
+}
+
+TMDIChild *TMainForm::ActiveEditor() const
+{
+    return qobject_cast<TMDIChild *>(MdiArea->activeSubWindow());
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        HintToStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::HintToStatusBar(const QString &hint)
+{
+    statusBar()->showMessage(hint);
+}
+
+void TMainForm::UpdateMenuItems()
+{
+    const bool any = !Documents().isEmpty();
+    for (const auto name : kestova::childDependentCommands()) {
+        if (QAction *item = Item(qs(name)))
+            item->setEnabled(any);
+        else
+            Button(qs(name))->setEnabled(any);
+    }
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    centreOnScreen();
+    QMetaObject::invokeMethod(this, [this] { runCommand(m_prompts, [this] { FormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainForm::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (StartupFile.isEmpty())
+        return;
+    OpenEditor(StartupFile, true);
+    StartupFile.clear();
+    if (TDocumentWindow *active = ActiveDocument())
+        LastFile = active->Caption();
+}
+
+void TMainForm::NewMenu()
+{
+    if (LastFile.isEmpty())
+        return;
+    QMenu *file = Menu(QStringLiteral("File1"));
+    const auto actions = file->actions();
+    QAction *before = actions.value(kestova::lastFileMenuIndex);
+    QAction *separator = new QAction(file);
+    separator->setSeparator(true);
+    file->insertAction(before, separator);
+    QAction *entry = new QAction(QString(LastFile).replace(QLatin1Char('&'), QStringLiteral("&&")), file);
+    entry->setObjectName(QStringLiteral("FileOpenLastItem"));
+    file->insertAction(before, entry);
+    connect(entry, &QAction::triggered, this, [this] { runCommand(m_prompts, [this] { FileOpenLastItemClick(); }); });
+    // The entry keeps opening the file its caption names, even after LastFile moves on.
+    entry->setData(LastFile);
+}
+
+void TMainForm::FileOpenLastItemClick()
+{
+    for (QAction *action : Menu(QStringLiteral("File1"))->actions())
+        if (action->objectName() == QLatin1String("FileOpenLastItem"))
+            OpenEditor(action->data().toString(), true);
+}
+
+void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
+{
+    auto *child = new TMDIChild(m_prompts);
+    MdiArea->addSubWindow(child);
+    child->SetCaption(fileName);
+    connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
+    child->show();
+    MdiArea->setActiveSubWindow(child);
+    if (!loadFromDisk)
+        return;
+    try {
+        child->RichEdit1->LoadFromFile(fileName);
+        child->RichEdit1->SetEditorFont(EditorFont);
+        child->RichEdit1->SetModified(false);
+    } catch (const std::exception &) {
+        m_prompts.message(QStringLiteral("Error opening:") + fileName);
+    }
+}
+
+void TMainForm::FileNewItemClick()
+{
+    OpenEditor(QStringLiteral("NONAME%1").arg(Documents().size() + 1), false);
+}
+
+void TMainForm::FileOpenItemClick()
+{
+    QStringList filters;
+    for (const auto &entry : kestova::nameFilters(kestova::openDialogFilter))
+        filters << QString::fromStdString(entry);
+    const auto name = m_prompts.openFile(filters.join(QStringLiteral(";;")), QString());
+    if (!name)
+        return;
+    OpenEditor(*name, true);
+    if (TDocumentWindow *active = ActiveDocument())
+        LastFile = active->Caption();
+}
+
+void TMainForm::FileCloseItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->close();
+}
+
+void TMainForm::FileSaveItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        editor->Save();
+}
+
+void TMainForm::FileSaveAsItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor)
+        return;
+    if (const auto name = m_prompts.saveFile())
+        editor->SaveAs(*name);
+}
+
+void TMainForm::FileExitItemClick()
+{
+    close();
+}
+
+void TMainForm::CutItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->cut();
+}
+
+void TMainForm::CopyItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->copy();
+}
+
+void TMainForm::PasteItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->paste();
+}
+
+void TMainForm::FontItemClick()
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (!active)
+        return;
+    const QFont shown = active->RichEdit1->EditorFont();
+    const auto chosen = m_prompts.font(shown);
+    if (chosen)
+        active->RichEdit1->SetEditorFont(*chosen);
+    // Cancel too makes the font shown the one later documents get.
+    EditorFont = chosen.value_or(shown);
+}
+
+void TMainForm::WindowCascadeItemClick()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::WindowTileItemClick()
+{
+    // Horizontal tiling: one child under another, each the full width,
+    // leaving the bottom row to minimised children.
+    QList<QMdiSubWindow *> open;
+    bool anyMinimized = false;
+    for (QMdiSubWindow *w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->isMinimized())
+            anyMinimized = true;
+        else if (!w->isHidden())
+            open.append(w);
+    }
+    if (open.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int iconRow = anyMinimized ? MdiArea->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8 : 0;
+    const int height = (area.height() - iconRow) / static_cast<int>(open.size());
+    int top = 0;
+    for (QMdiSubWindow *w : open) {
+        w->showNormal();
+        w->setGeometry(0, top, area.width(), height);
+        top += height;
+    }
+}
+
+void TMainForm::WindowArrangeItemClick()
+{
+    arrangeIcons(MdiArea->viewport()->height());
+}
+
+void TMainForm::arrangeIcons(int bottom)
+{
+    int left = 0;
+    for (QMdiSubWindow *w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        w->move(left, bottom - size.height());
+        left += size.width();
+    }
+}
+
+void TMainForm::WindowMinimizeItemClick()
+{
+    const auto documents = Documents();
+    for (auto i = documents.size() - 1; i >= 0; --i)
+        documents.at(i)->showMinimized();
+}
+
+void TMainForm::HelpAboutItemClick()
+{
+    m_prompts.execModal(*AboutBox);
+}
+
+void TMainForm::fillWindowList()
+{
+    QMenu *window = Menu(QStringLiteral("Window1"));
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const auto children = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (children.isEmpty())
+        return;
+    m_windowList.append(window->addSeparator());
+    auto *group = new QActionGroup(m_windowList.front());
+    for (QMdiSubWindow *child : children) {
+        QAction *entry = window->addAction(child->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->setCheckable(true);
+        entry->setChecked(child == MdiArea->activeSubWindow());
+        entry->setActionGroup(group);
+        connect(entry, &QAction::triggered, this, [this, child] { MdiArea->setActiveSubWindow(child); });
+        m_windowList.append(entry);
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // Each child in turn; the first that refuses keeps everything open.
+    for (TDocumentWindow *document : Documents()) {
+        if (!document->CloseQuery()) {
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+}

@@ -1,0 +1,77 @@
+#include "Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+
+void QtPrompts::message(const QString &text)
+{
+    QMessageBox::information(m_parent, applicationTitle, text);
+}
+
+void QtPrompts::error(const QString &text)
+{
+    QMessageBox::critical(m_parent, applicationTitle, text);
+}
+
+Prompts::Answer QtPrompts::confirm(const QString &text)
+{
+    const auto choice = QMessageBox::question(m_parent, QStringLiteral("Confirm"), text,
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Yes);
+    if (choice == QMessageBox::Yes)
+        return Answer::Yes;
+    if (choice == QMessageBox::No)
+        return Answer::No;
+    return Answer::Cancel;
+}
+
+std::optional<QString> QtPrompts::openFile(const QString &filter, const QString &startName)
+{
+    const QString start = startName.isEmpty() ? m_openDir : startName;
+    const QString name = QFileDialog::getOpenFileName(m_parent, QString(), start, filter, &m_openFilter);
+    if (name.isEmpty())
+        return std::nullopt;
+    m_openDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
+std::optional<QString> QtPrompts::saveFile()
+{
+    // Without a default suffix the name is used exactly as typed.
+    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), m_saveDir);
+    if (name.isEmpty())
+        return std::nullopt;
+    m_saveDir = QFileInfo(name).absolutePath();
+    return name;
+}
+
+std::optional<QString> QtPrompts::directory()
+{
+    const QString dir = QFileDialog::getExistingDirectory(m_parent, QStringLiteral("Select Directory"));
+    if (dir.isEmpty())
+        return std::nullopt;
+    return dir;
+}
+
+std::optional<QFont> QtPrompts::font(const QFont &initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, m_parent);
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtPrompts::execModal(QDialog &dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void QtPrompts::beep()
+{
+    QApplication::beep();
+}

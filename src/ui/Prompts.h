@@ -1,0 +1,57 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+// Every modal question and picker the program shows goes through here, so
+// tests can answer them from a script instead of blocking on a window.
+class Prompts {
+public:
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~Prompts() = default;
+    // A plain box titled "Tolvane" with OK.
+    virtual void message(const QString &text) = 0;
+    // The error box of a command that failed, titled "Tolvane".
+    virtual void error(const QString &text) = 0;
+    // "Confirm" with Yes, No and Cancel; Esc and the close box give Cancel.
+    virtual Answer confirm(const QString &text) = 0;
+    // `filter` uses ";;" between entries, as Qt file dialogs do.
+    virtual std::optional<QString> openFile(const QString &filter, const QString &startName) = 0;
+    virtual std::optional<QString> saveFile() = 0;
+    virtual std::optional<QString> directory() = 0;
+    // The chosen font, or none on Cancel.
+    virtual std::optional<QFont> font(const QFont &initial) = 0;
+    // Runs a modal dialog; true when it closed with OK.
+    virtual bool execModal(QDialog &dialog) = 0;
+    virtual void beep() = 0;
+};
+
+// The real boxes and pickers.
+class QtPrompts final : public Prompts {
+public:
+    explicit QtPrompts(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    void message(const QString &text) override;
+    void error(const QString &text) override;
+    Answer confirm(const QString &text) override;
+    std::optional<QString> openFile(const QString &filter, const QString &startName) override;
+    std::optional<QString> saveFile() override;
+    std::optional<QString> directory() override;
+    std::optional<QFont> font(const QFont &initial) override;
+    bool execModal(QDialog &dialog) override;
+    void beep() override;
+
+private:
+    QWidget *m_parent;
+    QString m_openDir; // each picker starts from its own previous choice
+    QString m_saveDir;
+    QString m_openFilter;
+};
+
+// The application title: task bar text and the caption of every plain box.
+inline const QString applicationTitle = QStringLiteral("Tolvane");

@@ -1,0 +1,52 @@
+#pragma once
+#include <Qsci/qsciscintilla.h>
+#include <string>
+#include <string_view>
+
+// The text control of editor and output windows. It keeps a document's
+// bytes exactly as they are (a gap buffer, no decoding step), shows them as
+// UTF-8 when they are valid UTF-8 and as Latin-1 otherwise, and offers the
+// few operations the windows need in the words they use.
+class TRichEdit : public QsciScintilla {
+    Q_OBJECT
+public:
+    explicit TRichEdit(QWidget *parent = nullptr);
+
+    // Replaces the text with the file's bytes, read straight into the
+    // control's buffer. Throws kestova::KvError when the file can't be read.
+    void LoadFromFile(const QString &fileName);
+    // Writes the bytes, unchanged, atomically; throws "Cannot create file %s".
+    void SaveToFile(const QString &fileName) const;
+
+    // Adds bytes at the end of the text, shown as they are.
+    void AppendBytes(std::string_view bytes);
+    // The document's bytes in place: valid until the next change.
+    std::string_view Bytes() const;
+
+    bool Modified() const { return isModified(); }
+    void SetModified(bool modified) { setModified(modified); }
+
+    long long SelStart() const;
+    long long SelLength() const;
+    void SetSelection(long long start, long long length);
+    std::string_view SelectedBytes() const;
+    // Puts text in place of the selection and leaves the caret after it.
+    void ReplaceSelection(std::string_view bytes);
+    // Replaces [start, end) in one step that one Undo takes back.
+    void ReplaceRange(long long start, long long end, std::string_view bytes);
+
+    // One-based line and column of the selection start; a tab is one column.
+    std::pair<long long, long long> CaretLineColumn() const;
+    // The number of lines, an empty last line not counted.
+    long long LineCount() const;
+
+    // Whether the bytes are shown as UTF-8 (else Latin-1); a find text must
+    // be encoded the same way to match.
+    bool IsUtf8() const;
+
+    void SetEditorFont(const QFont &font);
+    QFont EditorFont() const { return m_font; }
+
+private:
+    QFont m_font;
+};
