@@ -1,0 +1,490 @@
+// The main window and editor windows, driven as a user would, with scripted
+// answers for the modal questions.
+#include "About.h"
+#include "Childwin.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QFile>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class MainTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+    QString oldCwd;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    void make(QStringList args = {QStringLiteral("kestova")})
+    {
+        form = std::make_unique<TMainForm>(*prompts, args);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    TMDIChild *editor() const { return form->ActiveEditor(); }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir->path());
+        prompts = std::make_unique<ScriptedPrompts>();
+    }
+    void cleanup()
+    {
+        if (form) {
+            for (auto *d : form->Documents())
+                d->RichEdit1->SetModified(false);
+            form.reset();
+        }
+        QDir::setCurrent(oldCwd);
+        dir.reset();
+    }
+
+    void menusAndButtonsAreAsDesigned()
+    {
+        make();
+        QVERIFY(form->windowTitle().startsWith(QStringLiteral("Kestova - ")));
+        QStringList titles;
+        for (QAction *a : form->menuBar()->actions())
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "Java", "Run", "&Window", "&Help"}));
+        QStringList file;
+        for (QAction *a : form->Menu("File1")->actions())
+            file << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
+        QCOMPARE(form->Item("FileSaveAsItem")->statusTip(), QStringLiteral("Save current file as..."));
+        QCOMPARE(form->Item("WindowArrangeItem")->statusTip(),
+                 QStringLiteral("Arrange window icons at bottom of main window"));
+        QCOMPARE(form->Item("BrowserItem")->statusTip(), QString());
+        QCOMPARE(form->Menu("File1")->menuAction()->statusTip(), QStringLiteral("File related commands"));
+        QCOMPARE(form->Menu("Window1")->menuAction()->statusTip(),
+                 QStringLiteral("Window related commands such as Tile and Cascade"));
+        for (const char *name : {"Edit1", "Java1", "Run1"})
+            QCOMPARE(form->Menu(name)->menuAction()->statusTip(), QString());
+
+        const char *order[] = {"NewBtn", "OpenBtn", "SaveBtn", "CutBtn", "CopyBtn", "PasteBtn",
+                               "SearchBtn", "ReplaceBtn", "BrowserBtn", "InterpreterBtn", "CompileBtn", "ExitBtn"};
+        int lastLeft = -1;
+        for (const char *name : order) {
+            QToolButton *b = form->Button(name);
+            QVERIFY2(b, name);
+            QVERIFY(b->x() > lastLeft);
+            lastLeft = b->x();
+            QCOMPARE(b->toolTip() + "Btn", QString(name));
+            QCOMPARE(b->statusTip(), QString());
+            QVERIFY(!b->icon().isNull());
+        }
+        QCOMPARE(form->Button("BrowserBtn")->width(), 23);
+    }
+
+    void statusBarShowsTheHighlightedItemsHint()
+    {
+        make();
+        QMenu *fileMenu = form->Menu("File1");
+        form->menuBar()->setActiveAction(fileMenu->menuAction());
+        QTRY_VERIFY(fileMenu->isVisible());
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("File related commands"));
+        fileMenu->setActiveAction(form->Item("FileNewItem"));
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Create a new file"));
+        fileMenu->setActiveAction(form->Item("FileOpenItem"));
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Open an existing file"));
+        fileMenu->hide();
+        form->menuBar()->setActiveAction(nullptr);
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QString());
+
+        QMenu *run = form->Menu("Run1");
+        form->menuBar()->setActiveAction(run->menuAction());
+        QTRY_VERIFY(run->isVisible());
+        run->setActiveAction(form->Item("BrowserItem"));
+        QTRY_COMPARE(form->statusBar()->currentMessage(), QString());
+        run->hide();
+    }
+
+    void commandsFollowTheNumberOfChildren()
+    {
+        make();
+        const char *always[] = {"FileNewItem", "FileOpenItem", "FileExitItem", "JavaOptions1", "HelpAboutItem"};
+        auto check = [&](bool expected) {
+            for (const char *name : {"FileCloseItem", "FileSaveItem", "FileSaveAsItem", "CutItem", "CopyItem",
+                                     "PasteItem", "FontItem", "SearchItem", "ReplaceItem", "CompileItem",
+                                     "BrowserItem", "InterpreterItem", "WindowCascadeItem", "WindowTileItem",
+                                     "WindowArrangeItem", "WindowMinimizeItem"})
+                QVERIFY2(form->Item(name)->isEnabled() == expected, name);
+            for (const char *name : {"SaveBtn", "CutBtn", "CopyBtn", "PasteBtn", "SearchBtn", "ReplaceBtn",
+                                     "CompileBtn", "BrowserBtn", "InterpreterBtn"})
+                QVERIFY2(form->Button(name)->isEnabled() == expected, name);
+            for (const char *name : always)
+                QVERIFY2(form->Item(name)->isEnabled(), name);
+            for (const char *name : {"NewBtn", "OpenBtn", "ExitBtn"})
+                QVERIFY2(form->Button(name)->isEnabled(), name);
+        };
+        check(false);
+        form->Item("FileNewItem")->trigger();
+        QCOMPARE(editor()->Caption(), QStringLiteral("NONAME1"));
+        check(true);
+        form->Button("NewBtn")->click();
+        QCOMPARE(editor()->Caption(), QStringLiteral("NONAME2"));
+        form->Item("FileCloseItem")->trigger();
+        QTRY_COMPARE(form->Documents().size(), 1);
+        check(true);
+        form->Item("FileCloseItem")->trigger();
+        QTRY_VERIFY(!form->Item("FileCloseItem")->isEnabled());
+        check(false);
+    }
+
+    void newNamesCountOpenChildren()
+    {
+        make();
+        form->FileNewItemClick();
+        form->FileNewItemClick();
+        form->MdiArea->setActiveSubWindow(form->Documents().at(1)); // NONAME1
+        QCOMPARE(form->ActiveDocument()->Caption(), QStringLiteral("NONAME1"));
+        form->FileCloseItemClick();
+        QTRY_COMPARE(form->Documents().size(), 1);
+        form->FileNewItemClick();
+        QCOMPARE(editor()->Caption(), QStringLiteral("NONAME2"));
+    }
+
+    void openLoadsTheFileAndSetsLastFile()
+    {
+        make();
+        writeAll(path("A.java"), "class A {}\n");
+        prompts->files = {path("A.java")};
+        form->Item("FileOpenItem")->trigger();
+        QCOMPARE(prompts->openFilters.value(0),
+                 QStringLiteral("Java file (*.java *.jav);;Html file (*.html *.htm);;All files (*)"));
+        QCOMPARE(editor()->Caption(), path("A.java"));
+        QCOMPARE(QByteArray(editor()->RichEdit1->Bytes().data(), 11), QByteArray("class A {}\n"));
+        QVERIFY(!editor()->RichEdit1->Modified());
+        QCOMPARE(form->LastFile, path("A.java"));
+
+        // Missing file: the report, an empty window under the name, LastFile all the same.
+        prompts->files = {path("missing.java")};
+        form->FileOpenItemClick();
+        QCOMPARE(prompts->messages, QStringList{"Error opening:" + path("missing.java")});
+        QCOMPARE(editor()->Caption(), path("missing.java"));
+        QVERIFY(editor()->RichEdit1->Bytes().empty());
+        QCOMPARE(form->LastFile, path("missing.java"));
+        QCOMPARE(form->Documents().size(), 2);
+
+        // Cancel opens nothing.
+        form->FileOpenItemClick();
+        QCOMPARE(form->Documents().size(), 2);
+    }
+
+    void startupArgumentIsOpened()
+    {
+        writeAll(path("Start Me.java"), "x");
+        make({"kestova", path("Start Me.java"), path("ignored.java")});
+        QTRY_COMPARE(form->Documents().size(), 1);
+        QCOMPARE(editor()->Caption(), path("Start Me.java"));
+        QCOMPARE(form->LastFile, path("Start Me.java"));
+        QVERIFY(form->StartupFile.isEmpty());
+    }
+
+    void bytesRoundTripUnchanged_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray all;
+        for (int i = 0; i < 256; ++i)
+            all.append(char(i));
+        QTest::newRow("all 256 byte values") << all;
+        QTest::newRow("CR LF") << QByteArray("line one\r\nline two\r\n");
+        QTest::newRow("UTF-8 with no-break spaces") << QByteArray("a\xC2\xA0" "b\xC2\xA0\n\xE2\x82\xAC\n");
+        QTest::newRow("lone CR and mixed ends") << QByteArray("a\rb\r\nc\nd\n\re");
+        QTest::newRow("invalid UTF-8") << QByteArray("ok \xC3\x28 bad \xFF\xFE \xE2\x82\n");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void bytesRoundTripUnchanged()
+    {
+        QFETCH(QByteArray, bytes);
+        make();
+        writeAll(path("f.txt"), bytes);
+        form->OpenEditor(path("f.txt"), true);
+        QVERIFY(prompts->messages.isEmpty());
+        editor()->RichEdit1->SetModified(true);
+        form->FileSaveItemClick();
+        QVERIFY(!editor()->RichEdit1->Modified());
+        QCOMPARE(readAll(path("f.txt")), bytes);
+    }
+
+    void typedLineTakesTheFilesLineEnd()
+    {
+        make();
+        writeAll(path("dos.txt"), "one\r\ntwo\n");
+        writeAll(path("unix.txt"), "one\ntwo\r\n");
+        for (const auto &[name, expected] : {std::pair{"dos.txt", QByteArray("one\r\n\r\ntwo\n")},
+                                             std::pair{"unix.txt", QByteArray("one\n\ntwo\r\n")}}) {
+            form->OpenEditor(path(name), true);
+            TRichEdit *edit = editor()->RichEdit1;
+            edit->setFocus();
+            edit->SetSelection(3, 0);
+            QTest::keyClick(edit, Qt::Key_Return);
+            form->FileSaveItemClick();
+            QCOMPARE(readAll(path(name)), expected);
+        }
+    }
+
+    void failedSaveKeepsOldFileAndModifiedFlag()
+    {
+        make();
+        writeAll(path("keep.txt"), "precious");
+        form->OpenEditor(path("keep.txt"), true);
+        editor()->RichEdit1->ReplaceRange(0, 0, QByteArray(64 * 1024, 'x').toStdString());
+        QVERIFY(editor()->RichEdit1->Modified());
+
+        // A file-size limit makes the write fail part way.
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit small{4096, old.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &small);
+        form->Item("FileSaveItem")->trigger();
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+
+        QCOMPARE(prompts->errors, QStringList{"Cannot create file " + path("keep.txt") + "."});
+        QCOMPARE(readAll(path("keep.txt")), QByteArray("precious"));
+        QVERIFY(editor()->RichEdit1->Modified());
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+        // Save As into a directory that does not exist: the caption stays.
+        form->FileSaveAsItemClick(); // cancelled picker: nothing happens
+        QCOMPARE(prompts->errors.size(), 1);
+        prompts->files = {path("nowhere/new.txt")};
+        form->Item("FileSaveAsItem")->trigger();
+        QCOMPARE(prompts->errors.value(1), "Cannot create file " + path("nowhere/new.txt") + ".");
+        QCOMPARE(editor()->Caption(), path("keep.txt"));
+    }
+
+    void saveWritesNonameInTheCurrentDirectory()
+    {
+        make();
+        form->FileNewItemClick();
+        editor()->RichEdit1->ReplaceSelection("hi");
+        form->FileSaveItemClick();
+        QCOMPARE(readAll(QDir::current().filePath("NONAME1")), QByteArray("hi"));
+        prompts->files = {path("Other.java")};
+        form->FileSaveAsItemClick();
+        QCOMPARE(editor()->Caption(), path("Other.java"));
+        QCOMPARE(readAll(path("Other.java")), QByteArray("hi"));
+        QVERIFY(form->LastFile.isEmpty());
+    }
+
+    void closeCheckAsksAboutChanges()
+    {
+        make();
+        form->FileNewItemClick();
+        editor()->RichEdit1->ReplaceSelection("text");
+        prompts->answers = {Prompts::Answer::Cancel};
+        form->FileCloseItemClick();
+        QCOMPARE(prompts->questions, QStringList{"NONAME1 has been modified.  Save changes?"});
+        QCOMPARE(form->Documents().size(), 1);
+        QVERIFY(editor()->RichEdit1->Modified());
+
+        prompts->answers = {Prompts::Answer::No};
+        form->FileCloseItemClick();
+        QTRY_COMPARE(form->Documents().size(), 0);
+        QVERIFY(!QFile::exists("NONAME1"));
+
+        form->FileNewItemClick();
+        editor()->RichEdit1->ReplaceSelection("keep me");
+        prompts->answers = {Prompts::Answer::Yes};
+        form->FileCloseItemClick();
+        QTRY_COMPARE(form->Documents().size(), 0);
+        QCOMPARE(readAll("NONAME1"), QByteArray("keep me"));
+
+        form->FileNewItemClick();
+        form->FileCloseItemClick(); // unchanged: no question
+        QTRY_COMPARE(form->Documents().size(), 0);
+        QCOMPARE(prompts->questions.size(), 3);
+    }
+
+    void exitStopsAtTheFirstRefusal()
+    {
+        make();
+        form->FileNewItemClick();
+        form->FileNewItemClick();
+        form->Documents().at(0)->RichEdit1->ReplaceSelection("a");
+        form->Documents().at(1)->RichEdit1->ReplaceSelection("b");
+        prompts->answers = {Prompts::Answer::Cancel};
+        form->Item("FileExitItem")->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE(prompts->questions, QStringList{"NONAME2 has been modified.  Save changes?"});
+
+        prompts->answers = {Prompts::Answer::No, Prompts::Answer::No};
+        form->Button("ExitBtn")->click();
+        QTRY_VERIFY(!form->isVisible());
+        QCOMPARE(prompts->questions.size(), 3);
+    }
+
+    void fontGoesToTheActiveWindowAndLaterLoads()
+    {
+        make();
+        writeAll(path("a.txt"), "a");
+        form->FileNewItemClick();
+        const QFont system = editor()->RichEdit1->EditorFont();
+        QCOMPARE(system.family(), QStringLiteral("System"));
+
+        // Cancel makes the shown font the editor font.
+        form->FontItemClick();
+        QCOMPARE(prompts->fontsOffered.value(0).family(), QStringLiteral("System"));
+        QCOMPARE(form->EditorFont.family(), QStringLiteral("System"));
+
+        QFont chosen(QStringLiteral("Courier"), 14);
+        prompts->fonts = {chosen};
+        form->Item("FontItem")->trigger();
+        QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("Courier"));
+        QCOMPARE(form->EditorFont.pointSize(), 14);
+
+        form->OpenEditor(path("a.txt"), true);
+        QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("Courier"));
+        form->FileNewItemClick();
+        QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("System"));
+    }
+
+    void lineColumnPanelFollowsTheCaret()
+    {
+        make();
+        form->FileNewItemClick();
+        TMDIChild *child = editor();
+        QCOMPARE(child->PanelText(0), QStringLiteral("   1:  1 "));
+        child->RichEdit1->setFocus();
+        QTest::keyClicks(child->RichEdit1, "ab");
+        QTRY_COMPARE(child->PanelText(0), QStringLiteral("   1:  3 "));
+        QTest::keyClick(child->RichEdit1, Qt::Key_Tab);
+        QTRY_COMPARE(child->PanelText(0), QStringLiteral("   1:  4 "));
+        QCOMPARE(child->RichEdit1->Bytes(), std::string_view("ab\t"));
+
+        child->RichEdit1->ReplaceSelection("\n\xC3\xA4\xC3\xB6xyz");
+        child->RichEdit1->SetSelection(10, -4); // made backwards: its start counts
+        QTRY_COMPARE(child->PanelText(0), QStringLiteral("   2:  2 "));
+
+        std::string many;
+        for (int i = 0; i < 12344; ++i)
+            many += '\n';
+        many += std::string(999, 'x');
+        child->RichEdit1->ReplaceRange(0, child->RichEdit1->Bytes().size(), many);
+        QTRY_COMPARE(child->PanelText(0), QStringLiteral("12345:1000 "));
+    }
+
+    void clipboardCommandsActOnTheActiveWindow()
+    {
+        make();
+        form->FileNewItemClick();
+        editor()->RichEdit1->ReplaceSelection("hello world");
+        editor()->RichEdit1->SetSelection(0, 5);
+        form->Item("CutItem")->trigger();
+        QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" world"));
+        editor()->RichEdit1->SetSelection(6, 0);
+        form->Button("PasteBtn")->click();
+        QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" worldhello"));
+        editor()->RichEdit1->SetSelection(0, 6);
+        form->CopyItemClick();
+        editor()->RichEdit1->SetSelection(0, 0);
+        form->PasteItemClick();
+        QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" world worldhello"));
+    }
+
+    void windowCommands()
+    {
+        make();
+        for (int i = 0; i < 3; ++i)
+            form->FileNewItemClick();
+        form->MdiArea->setActiveSubWindow(form->Documents().at(1));
+        form->WindowTileItemClick();
+        const auto docs = form->Documents();
+        for (auto *d : docs)
+            QCOMPARE(d->width(), form->MdiArea->viewport()->width());
+        QList<int> tops;
+        for (auto *d : docs)
+            tops << d->y();
+        std::sort(tops.begin(), tops.end());
+        QVERIFY(tops[0] < tops[1] && tops[1] < tops[2]);
+
+        form->WindowCascadeItemClick();
+        QVERIFY(docs[0]->geometry().intersects(docs[1]->geometry()));
+
+        // The Window menu lists each child under its caption, the active one marked.
+        emit form->Menu("Window1")->aboutToShow();
+        QStringList listed;
+        QString marked;
+        for (QAction *a : form->Menu("Window1")->actions())
+            if (a->isCheckable()) {
+                listed << a->text();
+                if (a->isChecked())
+                    marked = a->text();
+            }
+        QCOMPARE(listed, (QStringList{"NONAME1", "NONAME2", "NONAME3"}));
+        QCOMPARE(marked, form->ActiveDocument()->Caption());
+        for (QAction *a : form->Menu("Window1")->actions())
+            if (a->text() == QLatin1String("NONAME1"))
+                a->trigger();
+        QCOMPARE(form->ActiveDocument()->Caption(), QStringLiteral("NONAME1"));
+
+        form->Item("WindowMinimizeItem")->trigger();
+        for (auto *d : docs)
+            QVERIFY(d->isMinimized());
+        form->WindowArrangeItemClick();
+        for (auto *d : docs)
+            QCOMPARE(d->geometry().bottom(), form->MdiArea->viewport()->height() - 1);
+    }
+
+    void aboutBoxIsModal()
+    {
+        make();
+        QString caption;
+        prompts->modals.push_back([&](QDialog &d) {
+            caption = d.windowTitle();
+            auto *ok = d.findChild<QPushButton *>("OKButton");
+            return ok && ok->isDefault() && ok->text() == QLatin1String("OK");
+        });
+        form->Item("HelpAboutItem")->trigger();
+        QCOMPARE(caption, QStringLiteral("About"));
+        QVERIFY(prompts->modals.empty());
+        auto *name = form->AboutBox->findChild<QLabel *>("ProductName");
+        QCOMPARE(name->text(), QStringLiteral("Kestova"));
+        QCOMPARE(form->AboutBox->findChild<QLabel *>("Version")->text(), QStringLiteral("1.0b"));
+    }
+};
+
+QTEST_MAIN(MainTest)
+#include "main_test.moc"

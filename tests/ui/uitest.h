@@ -1,0 +1,69 @@
+#pragma once
+// Shared by the window tests: scripted answers for every modal question, so
+// no test ever blocks on a box or a picker.
+#include "Prompts.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QTest>
+#include <deque>
+#include <functional>
+
+class ScriptedPrompts final : public Prompts {
+public:
+    QStringList messages;   // plain boxes, in order
+    QStringList errors;     // error boxes, in order
+    QStringList questions;  // confirmation questions, in order
+    int beeps = 0;
+
+    std::deque<Answer> answers;
+    std::deque<std::optional<QString>> files;       // open and save pickers
+    std::deque<std::optional<QString>> directories; // directory pickers
+    std::deque<std::optional<QFont>> fonts;
+    QStringList openFilters, openStartNames;
+    QList<QFont> fontsOffered;
+    // Acts on a modal dialog instead of a user; returns whether it ended with OK.
+    std::deque<std::function<bool(QDialog &)>> modals;
+
+    void message(const QString &text) override { messages << text; }
+    void error(const QString &text) override { errors << text; }
+    Answer confirm(const QString &text) override
+    {
+        questions << text;
+        return take(answers, Answer::Cancel);
+    }
+    std::optional<QString> openFile(const QString &filter, const QString &startName) override
+    {
+        openFilters << filter;
+        openStartNames << startName;
+        return take(files, std::optional<QString>());
+    }
+    std::optional<QString> saveFile() override { return take(files, std::optional<QString>()); }
+    std::optional<QString> directory() override { return take(directories, std::optional<QString>()); }
+    std::optional<QFont> font(const QFont &initial) override
+    {
+        fontsOffered << initial;
+        return take(fonts, std::optional<QFont>());
+    }
+    bool execModal(QDialog &dialog) override
+    {
+        if (modals.empty()) {
+            QTest::qFail("a modal dialog was shown that the test did not expect", __FILE__, __LINE__);
+            return false;
+        }
+        auto act = std::move(modals.front());
+        modals.pop_front();
+        return act(dialog);
+    }
+    void beep() override { ++beeps; }
+
+private:
+    template <typename T> static T take(std::deque<T> &queue, T fallback)
+    {
+        if (!queue.empty()) {
+            fallback = std::move(queue.front());
+            queue.pop_front();
+        }
+        return fallback;
+    }
+};
