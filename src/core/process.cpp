@@ -33,6 +33,10 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &opt
         posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
     if (options.stderrFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, options.stderrFd, 2);
+    // Descriptors we were started with, or that a library opened without
+    // close-on-exec, are not the child's business: one holding the write end
+    // of somebody's pipe would keep that pipe open as long as the child lives.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // Whatever we ignore (SIGPIPE, say) must not stay ignored in the child.
     sigset_t all, none;
     sigfillset(&all);

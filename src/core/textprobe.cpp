@@ -1,27 +1,45 @@
 #include "textprobe.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace kestova {
 
 void TextProbe::feed(std::string_view bytes)
 {
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
+    // The line end is settled by the first line break, so look only until then.
+    for (std::size_t i = 0; i < bytes.size() && (m_eol == Eol::Unknown || m_eol == Eol::CrSeen); ++i) {
+        const char b = bytes[i];
         if (m_eol == Eol::CrSeen)
             m_eol = b == '\n' ? Eol::CrLf : Eol::Other; // a lone CR settles it too
-        if (m_eol == Eol::Unknown) {
-            if (b == '\r')
-                m_eol = Eol::CrSeen;
-            else if (b == '\n')
-                m_eol = Eol::Other;
+        else if (b == '\r')
+            m_eol = Eol::CrSeen;
+        else if (b == '\n')
+            m_eol = Eol::Other;
+    }
+
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (m_utf8 && p < end) {
+        if (m_pending == 0) {
+            // Runs of ASCII, eight bytes at a time: most source text is nothing else.
+            while (end - p >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
         }
-        if (!m_utf8)
-            continue;
+        const unsigned b = *p++;
         if (m_pending > 0) {
             const unsigned lo = m_second ? m_min : 0x80;
             const unsigned hi = m_second ? m_max : 0xBF;
             if (b < lo || b > hi) {
                 m_utf8 = false;
-                continue;
+                break;
             }
             m_second = false;
             --m_pending;

@@ -5,7 +5,8 @@
 #include "textprobe.h"
 
 #include <QFile>
-#include <vector>
+#include <algorithm>
+#include <cstdint>
 
 TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
 {
@@ -24,6 +25,31 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
     setFont(font());
     m_font = font();
+    // Kept alive so it can be handed back when a loaded document replaced it.
+    m_ownDocument = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
+}
+
+// Scintilla's loader: fills a new document without notifications or undo
+// history, so a big file goes into the gap buffer at the cost of one read.
+// Its implementation lives in the Scintilla library, so the declaration must
+// keep external linkage: in an unnamed namespace the compiler may conclude
+// that nothing implements it.
+class ILoader {
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char *data, std::ptrdiff_t length) = 0;
+    virtual void *ConvertToDocument() = 0;
+
+protected:
+    ~ILoader() = default;
+};
+
+TRichEdit::~TRichEdit()
+{
+    // Hand the control back the document it was made with.
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
 }
 
 void TRichEdit::LoadFromFile(const QString &fileName)
@@ -32,34 +58,37 @@ void TRichEdit::LoadFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw kestova::KvError("Cannot open file " + fileName.toStdString());
 
-    // Read in blocks straight into the gap buffer: no whole-file copy, and no
-    // undo history for the load itself.
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_CLEARALL);
-    const qint64 size = file.size();
-    if (size > 0)
-        SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(size + 1));
+    const qint64 size = std::max<qint64>(file.size(), 0);
+    auto *loader = reinterpret_cast<ILoader *>(
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + 1),
+                      static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+    if (!loader)
+        throw kestova::KvError("Not enough memory to open " + fileName.toStdString());
     kestova::TextProbe probe;
-    std::vector<char> block(1 << 20);
-    bool failed = false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
     for (;;) {
-        const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
-        if (n < 0) {
-            failed = true;
-            break;
-        }
+        const qint64 n = file.read(block.data(), block.size());
         if (n == 0)
             break;
-        probe.feed({block.data(), static_cast<std::size_t>(n)});
-        SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(n), block.data());
+        if (n < 0 || loader->AddData(block.constData(), n) != SC_STATUS_OK) {
+            loader->Release();
+            throw kestova::KvError("Cannot read file " + fileName.toStdString());
+        }
+        probe.feed({block.constData(), static_cast<std::size_t>(n)});
     }
+    const auto document = reinterpret_cast<std::intptr_t>(loader->ConvertToDocument());
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(document));
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(document));
+
+    // Code page and line ends belong to the document, so they follow it.
     SendScintilla(SCI_SETCODEPAGE, probe.isUtf8() ? static_cast<unsigned long>(SC_CP_UTF8) : 0UL);
     setEolMode(probe.usesCrLf() ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+    // The loader's document records no history; edits from here on must.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
-    if (failed)
-        throw kestova::KvError("Cannot read file " + fileName.toStdString());
+    emit textChanged();
 }
 
 void TRichEdit::SaveToFile(const QString &fileName) const

@@ -11,6 +11,7 @@ class TRichEdit : public QsciScintilla {
     Q_OBJECT
 public:
     explicit TRichEdit(QWidget *parent = nullptr);
+    ~TRichEdit() override;
 
     // Replaces the text with the file's bytes, read straight into the
     // control's buffer. Throws kestova::KvError when the file can't be read.
@@ -49,4 +50,5 @@ public:
 
 private:
     QFont m_font;
+    void *m_ownDocument; // the document the control was created with
 };

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and prints each figure as a ratio against a floor
+# measured in the same run. Usage: bench/run.sh [build dir]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-$here/build}"
+cmake --build "$build" --target bench_open bench_open_floor >/dev/null
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+
+# A 50 MB Java file of 1.2 million lines.
+python3 - "$work/Big.java" <<'PY'
+import sys
+lines = ["public class Big {"]
+i = 0
+while len(lines) < 1_200_000 - 1:
+    lines.append(f"    int field{i} = {i} * 31 + 7;")
+    i += 1
+lines.append("}")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+size_kb=$(( $(stat -c %s "$work/Big.java") / 1024 ))
+echo "file: $(wc -l < "$work/Big.java") lines, ${size_kb} KB"
+
+best() { # program: the best of three runs, as "ms kb"
+  local out ms kb best_ms="" best_kb=""
+  for _ in 1 2 3; do
+    out=$("$@" | grep open_ms)
+    ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
+    kb=$(sed -E 's/.*peak_kb=([0-9]+).*/\1/' <<<"$out")
+    if [ -z "$best_ms" ] || awk "BEGIN{exit !($ms < $best_ms)}"; then best_ms=$ms; fi
+    if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
+  done
+  echo "$best_ms $best_kb"
+}
+read -r floor_ms floor_kb < <(best "$build/bench/bench_open_floor" "$work/Big.java")
+read -r our_ms our_kb < <(best "$build/bench/bench_open" "$work/Big.java")
+"$build/bench/bench_open" "$work/Big.java" | grep key_ || true
+awk -v a="$our_ms" -v b="$floor_ms" -v c="$our_kb" -v d="$floor_kb" -v s="$size_kb" 'BEGIN{
+  printf "open 50 MB: time %.0f ms vs floor %.0f ms = %.2fx (goal <= 1.2x)\n", a, b, a/b
+  printf "open 50 MB: peak memory %d KB vs floor %d KB = %.2fx (goal <= 1.2x); %.2fx the file size (goal <= 3x)\n", c, d, c/d, c/s }'

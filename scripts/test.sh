@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test three times over:
+# a plain build, the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the threaded core under ThreadSanitizer.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$here/scripts/deps.sh"
+kestova_install "${KESTOVA_BUILD_PACKAGES[@]}" "${KESTOVA_RUN_PACKAGES[@]}" "${KESTOVA_TEST_PACKAGES[@]}"
+
+jobs=$(nproc)
+run_suite() { # build dir, extra cmake options...
+  local dir="$1"; shift
+  echo "=== $(basename "$dir"): configure and build"
+  cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  echo "=== $(basename "$dir"): tests"
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKESTOVA_SANITIZE=address
+run_suite "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DKESTOVA_SANITIZE=thread -DKESTOVA_BUILD_UI=OFF

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestova {
+
+// The Interpreter field split into words as a shell splits them, though no
+// shell ever runs it: blanks and tabs separate words; 'single quotes' keep
+// everything as it stands; "double quotes" keep everything but a backslash
+// before \ " $ or `, which stands for that character; outside quotes a
+// backslash keeps the next character as it stands. Nothing is expanded: no
+// variables, no command substitution, no wildcards. A quote left open ends
+// at the end of the text, and a backslash at the very end stays a backslash.
+std::vector<std::string> splitShellWords(std::string_view text);
+
+// Runs the document's class: the words of the Interpreter field, then the
+// caption's class name as one more argument (the class name alone when the
+// field is empty), started in the caption's directory part inside a
+// terminal window that stays open until Enter is pressed. The terminal is
+// x-terminal-emulator, else xterm, found on PATH; with neither, the program
+// starts alone. Not waited for, and a program that cannot start is not
+// reported. Throws EInOutError when the directory part cannot be made
+// current (an empty one, as for an unsaved NONAMEn, gives "File not found"),
+// and then nothing starts. The process's current directory is the same
+// afterwards.
+void startInterpreter(std::string_view interpreterField, std::string_view caption);
+
+// Opens the document with the program named by the Browser field, the
+// caption as its one argument, in the caption's directory part (the current
+// directory when that is empty). Not waited for; nothing is reported, also
+// when the program or the directory is wrong (then nothing starts).
+void startBrowser(std::string_view browserField, std::string_view caption);
+
+} // namespace kestova
