@@ -3,12 +3,14 @@
 #include "About.h"
 #include "Childwin.h"
 #include "Command.h"
+#include "Compopt.h"
 #include "Pictures.h"
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "commands.h"
 #include "errors.h"
 #include "filefilter.h"
+#include "switches.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -57,10 +59,13 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     statusBar()->setFixedHeight(19);
     statusBar()->setSizeGripEnabled(false);
 
+    CompileOptForm = new TCompileOptForm(m_prompts, this);
     AboutBox = new TAboutBox(this);
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
     EditorFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+    IniFile = std::make_unique<kestova::ProfileFile>(kestova::settingsFilePath());
+    IniFound = IniFile->exists();
     if (arguments.size() > 1)
         StartupFile = arguments.at(1);
     UpdateMenuItems();
@@ -104,6 +109,7 @@ void TMainForm::createMenus()
     bind(QStringLiteral("WindowArrangeItem"), [this] { WindowArrangeItemClick(); });
     bind(QStringLiteral("WindowMinimizeItem"), [this] { WindowMinimizeItemClick(); });
     bind(QStringLiteral("HelpAboutItem"), [this] { HelpAboutItemClick(); });
+    bind(QStringLiteral("JavaOptions1"), [this] { JavaOptions1Click(); });
 }
 
 void TMainForm::createSpeedPanel()
@@ -206,12 +212,94 @@ void TMainForm::centreOnScreen()
 
 void TMainForm::FormShow()
 {
+    if (IniFound)
+        loadSettings();
+    else
+        firstStart();
     if (StartupFile.isEmpty())
         return;
     OpenEditor(StartupFile, true);
     StartupFile.clear();
     if (TDocumentWindow *active = ActiveDocument())
         LastFile = active->Caption();
+}
+
+namespace {
+
+QString readText(const kestova::ProfileFile &ini, std::string_view section, std::string_view key,
+                 std::string_view def = {})
+{
+    return QString::fromStdString(ini.readString(section, key, def));
+}
+
+} // namespace
+
+void TMainForm::loadOptions()
+{
+    CompileOptForm->JavaPath->setText(readText(*IniFile, "Options", "CompilerPath"));
+    CompileOptForm->DirectoryPath->setText(readText(*IniFile, "Options", "DirectoryPath"));
+    CompileOptForm->ClassPath->setText(readText(*IniFile, "Options", "ClassPath"));
+    CompileOptForm->BrowserPath->setText(readText(*IniFile, "Options", "Browser"));
+    CompileOptForm->Interpreter->setText(readText(*IniFile, "Options", "Interpreter"));
+}
+
+void TMainForm::loadSettings()
+{
+    loadOptions();
+    const std::string options = IniFile->readString("Options", "CompilerOptions", "");
+    // An empty face name is never applied.
+    if (const QString face = readText(*IniFile, "Setup", "FontName", "System"); !face.isEmpty())
+        EditorFont.setFamily(face);
+    if (const int size = IniFile->readInteger("Setup", "FontSize", 10); size > 0)
+        EditorFont.setPointSize(size);
+    // Each applied as soon as it is read; Left and Top place the frame.
+    resize(width(), IniFile->readInteger("Setup", "Height", 298));
+    resize(IniFile->readInteger("Setup", "Width", 435), height());
+    move(IniFile->readInteger("Setup", "Left", 195), y());
+    move(x(), IniFile->readInteger("Setup", "Top", 110));
+    auto boxes = CompileOptForm->Switches();
+    kestova::ApplyOptionsText(options, boxes);
+    CompileOptForm->SetSwitches(boxes);
+    LastFile = readText(*IniFile, "Setup", "LastFileName");
+    NewMenu();
+}
+
+void TMainForm::firstStart()
+{
+    m_prompts.message(QStringLiteral("TOLVANE.INI not found.\n\nPlease enter Java compiler path."));
+    if (m_prompts.execModal(*CompileOptForm)) {
+        SaveSettings();
+        return;
+    }
+    // Cancel: the fields go back to what the (absent) file holds; the boxes
+    // keep their ticks, since applying an empty switch text unticks nothing.
+    loadOptions();
+    auto boxes = CompileOptForm->Switches();
+    kestova::ApplyOptionsText(IniFile->readString("Options", "CompilerOptions", ""), boxes);
+    CompileOptForm->SetSwitches(boxes);
+}
+
+void TMainForm::SaveSettings()
+{
+    IniFile->writeInteger("Setup", "Height", height());
+    IniFile->writeInteger("Setup", "Width", width());
+    IniFile->writeInteger("Setup", "Left", x());
+    IniFile->writeInteger("Setup", "Top", y());
+    IniFile->writeString("Setup", "FontName", EditorFont.family().toStdString());
+    IniFile->writeInteger("Setup", "FontSize", EditorFont.pointSize());
+    IniFile->writeString("Setup", "LastFileName", LastFile.toStdString());
+    IniFile->writeString("Options", "CompilerPath", CompileOptForm->JavaPath->text().toStdString());
+    IniFile->writeString("Options", "DirectoryPath", CompileOptForm->DirectoryPath->text().toStdString());
+    IniFile->writeString("Options", "ClassPath", CompileOptForm->ClassPath->text().toStdString());
+    IniFile->writeString("Options", "Browser", CompileOptForm->BrowserPath->text().toStdString());
+    IniFile->writeString("Options", "Interpreter", CompileOptForm->Interpreter->text().toStdString());
+    IniFile->writeString("Options", "CompilerOptions", kestova::OptionsText(CompileOptForm->Switches()));
+}
+
+void TMainForm::JavaOptions1Click()
+{
+    if (m_prompts.execModal(*CompileOptForm))
+        SaveSettings();
 }
 
 void TMainForm::NewMenu()
@@ -421,5 +509,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
             return;
         }
     }
+    // The documents are saved or given up by now: a settings file that
+    // cannot be written is reported, but does not keep the program open.
+    runCommand(m_prompts, [this] { SaveSettings(); });
     event->accept();
 }

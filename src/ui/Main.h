@@ -3,12 +3,16 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <memory>
+
+#include "profile.h"
 
 class QAction;
 class QMdiArea;
 class QMenu;
 class QToolButton;
 class TAboutBox;
+class TCompileOptForm;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -24,9 +28,12 @@ public:
     // Fields the other windows and the tests read.
     QString LastFile;
     QString StartupFile;
+    bool IniFound = false;
+    std::unique_ptr<kestova::ProfileFile> IniFile;
     QFont EditorFont;
 
     QMdiArea *MdiArea;
+    TCompileOptForm *CompileOptForm;
     TAboutBox *AboutBox;
 
     // A menu item or a tool-bar button by the name the menu table gives it.
@@ -42,6 +49,7 @@ public:
     // The last step of the first showing: opens the file named on the command line.
     void FormShow();
     void NewMenu();
+    void SaveSettings();
 
     // Command handlers.
     void FileNewItemClick();
@@ -60,6 +68,7 @@ public:
     void WindowArrangeItemClick();
     void WindowMinimizeItemClick();
     void HelpAboutItemClick();
+    void JavaOptions1Click();
 
     void UpdateMenuItems();
     void HintToStatusBar(const QString &hint);
@@ -76,6 +85,9 @@ private:
     void fillWindowList();
     void arrangeIcons(int bottom);
     void centreOnScreen();
+    void loadSettings();
+    void loadOptions();
+    void firstStart();
 
     Prompts &m_prompts;
     QHash<QString, QAction *> m_items;

@@ -65,6 +65,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
         oldCwd = QDir::currentPath();
         QDir::setCurrent(dir->path());
+        writeAll(dir->filePath("TOLVANE.INI"), ""); // not a first start
         prompts = std::make_unique<ScriptedPrompts>();
     }
     void cleanup()
@@ -284,7 +285,8 @@ private slots:
         QCOMPARE(prompts->errors, QStringList{"Cannot create file " + path("keep.txt") + "."});
         QCOMPARE(readAll(path("keep.txt")), QByteArray("precious"));
         QVERIFY(editor()->RichEdit1->Modified());
-        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"keep.txt", "TOLVANE.INI"})); // no temporary file left
 
         // Save As into a directory that does not exist: the caption stays.
         form->FileSaveAsItemClick(); // cancelled picker: nothing happens

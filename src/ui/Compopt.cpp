@@ -1,0 +1,135 @@
+#include "Compopt.h"
+
+#include "Pictures.h"
+#include "Prompts.h"
+#include "filefilter.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Linux programs carry no extension, so both entries show every file.
+constexpr std::string_view programFilter = "Programs|*|All files (*.*)|*.*";
+
+} // namespace
+
+TCompileOptForm::TCompileOptForm(Prompts &prompts, QWidget *parent) : QDialog(parent), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("CompileOptForm"));
+    setWindowTitle(QStringLiteral("Java Compiler Options"));
+    setSizeGripEnabled(true);
+
+    auto *rows = new QGridLayout;
+    JavaPath = addRow(0, QStringLiteral("Compiler Path"), QStringLiteral("JavaPath"), 1, true);
+    DirectoryPath = addRow(1, QStringLiteral("Directory Path"), QStringLiteral("DirectoryPath"), 2, true);
+    ClassPath = addRow(2, QStringLiteral("Class Path"), QStringLiteral("ClassPath"), 3, true);
+    BrowserPath = addRow(3, QStringLiteral("Browser"), QStringLiteral("BrowserPath"), 4, false);
+    Interpreter = addRow(4, QStringLiteral("Interpreter"), QStringLiteral("Interpreter"), 5, false);
+    for (int row = 0; row < 5; ++row) {
+        auto *label = findChild<QLabel *>(QStringLiteral("Label%1").arg(row + 1));
+        rows->addWidget(label, row, 0);
+        rows->addWidget(findChild<QLineEdit *>(label->buddy()->objectName()), row, 1);
+        rows->addWidget(findChild<QToolButton *>(QStringLiteral("SpeedButton%1").arg(row + 1)), row, 2);
+    }
+
+    // Created in switch order; "deprecation" is shown at the top of the right
+    // column all the same.
+    GroupBox1 = new QGroupBox(QStringLiteral("Java Compiler Options"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    auto *grid = new QGridLayout(GroupBox1);
+    const int rowOf[] = {0, 1, 2, 3, 1, 2, 3, 0};
+    const int columnOf[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    for (std::size_t i = 0; i < kestova::switchCaptions.size(); ++i) {
+        auto *box = new QCheckBox(QString::fromUtf8(kestova::switchCaptions[i].data(),
+                                                    static_cast<qsizetype>(kestova::switchCaptions[i].size())),
+                                  GroupBox1);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        grid->addWidget(box, rowOf[i], columnOf[i]);
+        m_boxes.append(box);
+    }
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("BitBtn1"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &TCompileOptForm::accept);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("BitBtn2"));
+    connect(cancel, &QPushButton::clicked, this, &TCompileOptForm::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(rows);
+    layout->addWidget(GroupBox1);
+    layout->addLayout(buttons);
+}
+
+QLineEdit *TCompileOptForm::addRow(int row, const QString &label, const QString &name, int button, bool directory)
+{
+    auto *caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("Label%1").arg(row + 1));
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
+    auto *field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setAccessibleName(label);
+    caption->setBuddy(field);
+    auto *browse = new QToolButton(this);
+    browse->setObjectName(QStringLiteral("SpeedButton%1").arg(button));
+    browse->setIcon(pictureIcon(QStringLiteral("foldertree")));
+    browse->setFocusPolicy(Qt::NoFocus);
+    browse->setAccessibleName(QStringLiteral("Browse for ") + label);
+    connect(browse, &QToolButton::clicked, this, [this, field, directory] {
+        directory ? pickDirectory(field) : pickProgram(field);
+    });
+    return field;
+}
+
+void TCompileOptForm::pickDirectory(QLineEdit *field)
+{
+    if (const auto dir = m_prompts.directory())
+        field->setText(*dir);
+}
+
+void TCompileOptForm::pickProgram(QLineEdit *field)
+{
+    QStringList filters;
+    for (const auto &entry : kestova::nameFilters(programFilter))
+        filters << QString::fromStdString(entry);
+    if (const auto file = m_prompts.openFile(filters.join(QStringLiteral(";;")), field->text()))
+        field->setText(*file);
+}
+
+std::vector<kestova::SwitchBox> TCompileOptForm::Switches() const
+{
+    std::vector<kestova::SwitchBox> boxes;
+    for (const QCheckBox *box : m_boxes)
+        boxes.push_back({box->text().toStdString(), box->isChecked()});
+    return boxes;
+}
+
+void TCompileOptForm::SetSwitches(const std::vector<kestova::SwitchBox> &boxes)
+{
+    for (std::size_t i = 0; i < boxes.size() && i < static_cast<std::size_t>(m_boxes.size()); ++i)
+        m_boxes[static_cast<qsizetype>(i)]->setChecked(boxes[i].checked);
+}
+
+void TCompileOptForm::accept()
+{
+    if (const auto problem = kestova::compilerPathProblem(JavaPath->text().toStdString())) {
+        m_prompts.message(QString::fromStdString(*problem));
+        return;
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include "switches.h"
+
+#include <QDialog>
+#include <vector>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QToolButton;
+class Prompts;
+
+// The Java options: where the tools are, and the compiler switches. While the
+// program runs it is the only store of these settings; closing only hides it,
+// so whatever was typed stays, also after Cancel.
+class TCompileOptForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TCompileOptForm(Prompts &prompts, QWidget *parent = nullptr);
+
+    QLineEdit *JavaPath;
+    QLineEdit *DirectoryPath;
+    QLineEdit *ClassPath;
+    QLineEdit *BrowserPath;
+    QLineEdit *Interpreter;
+    QGroupBox *GroupBox1;
+
+    // The switch boxes in the group box's child order, which is the switch order.
+    std::vector<kestova::SwitchBox> Switches() const;
+    void SetSwitches(const std::vector<kestova::SwitchBox> &boxes);
+
+    // OK is refused while the compiler path leads nowhere.
+    void accept() override;
+
+private:
+    QLineEdit *addRow(int row, const QString &label, const QString &name, int button, bool directory);
+    void pickDirectory(QLineEdit *field);
+    void pickProgram(QLineEdit *field);
+
+    Prompts &m_prompts;
+    QList<QCheckBox *> m_boxes;
+};
