@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "filefilter.h"
+#include "runcommands.h"
 #include "switches.h"
 
 #include <QActionGroup>
@@ -110,6 +111,8 @@ void TMainForm::createMenus()
     bind(QStringLiteral("WindowMinimizeItem"), [this] { WindowMinimizeItemClick(); });
     bind(QStringLiteral("HelpAboutItem"), [this] { HelpAboutItemClick(); });
     bind(QStringLiteral("JavaOptions1"), [this] { JavaOptions1Click(); });
+    bind(QStringLiteral("BrowserItem"), [this] { BrowserItemClick(); });
+    bind(QStringLiteral("InterpreterItem"), [this] { InterpreterItemClick(); });
 }
 
 void TMainForm::createSpeedPanel()
@@ -300,6 +303,19 @@ void TMainForm::JavaOptions1Click()
 {
     if (m_prompts.execModal(*CompileOptForm))
         SaveSettings();
+}
+
+void TMainForm::BrowserItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        kestova::startBrowser(CompileOptForm->BrowserPath->text().toStdString(), editor->Caption().toStdString());
+}
+
+void TMainForm::InterpreterItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        kestova::startInterpreter(CompileOptForm->Interpreter->text().toStdString(),
+                                  editor->Caption().toStdString());
 }
 
 void TMainForm::NewMenu()

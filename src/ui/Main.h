@@ -69,6 +69,8 @@ public:
     void WindowMinimizeItemClick();
     void HelpAboutItemClick();
     void JavaOptions1Click();
+    void BrowserItemClick();
+    void InterpreterItemClick();
 
     void UpdateMenuItems();
     void HintToStatusBar(const QString &hint);
