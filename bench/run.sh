@@ -26,7 +26,7 @@ echo "file: $(wc -l < "$work/Big.java") lines, ${size_kb} KB"
 best() { # program: the best of three runs, as "ms kb"
   local out ms kb best_ms="" best_kb=""
   for _ in 1 2 3; do
-    out=$("$@" | grep open_ms)
+    out=$("$@" 2>&1 | grep open_ms)
     ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
     kb=$(sed -E 's/.*peak_kb=([0-9]+).*/\1/' <<<"$out")
     if [ -z "$best_ms" ] || awk "BEGIN{exit !($ms < $best_ms)}"; then best_ms=$ms; fi
@@ -36,7 +36,19 @@ best() { # program: the best of three runs, as "ms kb"
 }
 read -r floor_ms floor_kb < <(best "$build/bench/bench_open_floor" "$work/Big.java")
 read -r our_ms our_kb < <(best "$build/bench/bench_open" "$work/Big.java")
-"$build/bench/bench_open" "$work/Big.java" | grep key_ || true
+"$build/bench/bench_open" "$work/Big.java" 2>&1 | grep key_ || true
 awk -v a="$our_ms" -v b="$floor_ms" -v c="$our_kb" -v d="$floor_kb" -v s="$size_kb" 'BEGIN{
   printf "open 50 MB: time %.0f ms vs floor %.0f ms = %.2fx (goal <= 1.2x)\n", a, b, a/b
   printf "open 50 MB: peak memory %d KB vs floor %d KB = %.2fx (goal <= 1.2x); %.2fx the file size (goal <= 3x)\n", c, d, c/d, c/s }'
+
+# Replace All of 200,000 matches in 10 MB and Find Next to a single match at
+# the end of 50 MB, each against handing the same text to a bare editor.
+cmake --build "$build" --target bench_search >/dev/null
+"$build/bench/bench_search" | awk '
+  { for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+  END {
+    if (v["ok10"] != 1 || v["ok50"] != 1) { print "search: wrong result"; exit 1 }
+    printf "replace all, %d matches in %.1f MB: %.1f ms vs floor %.1f ms = %.2fx (goal <= 1x)\n",
+      v["matches"], v["size10"] / 1e6, v["replace_all_ms"], v["floor10_ms"], v["replace_all_ms"] / v["floor10_ms"]
+    printf "find next to the end of %.1f MB: %.2f ms vs floor %.1f ms = %.3fx (goal <= 0.05x)\n",
+      v["size50"] / 1e6, v["find_next_ms"], v["floor50_ms"], v["find_next_ms"] / v["floor50_ms"] }'

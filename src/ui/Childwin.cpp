@@ -3,6 +3,7 @@
 #include "Command.h"
 #include "Prompts.h"
 #include "RichEdit.h"
+#include "compunit.h"
 
 TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
 {
@@ -10,6 +11,14 @@ TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent
     QFont design(QStringLiteral("System"));
     design.setPixelSize(13);
     RichEdit1->SetEditorFont(design);
+}
+
+TMDIChild::~TMDIChild()
+{
+    // The output window of this document goes with it (its compile has ended:
+    // the close check refuses while it runs).
+    if (OutputForm)
+        OutputForm->CloseAgreed();
 }
 
 void TMDIChild::Save()
@@ -27,6 +36,9 @@ void TMDIChild::SaveAs(const QString &fileName)
 
 bool TMDIChild::CloseQuery()
 {
+    // Its output window must outlive the compile that writes to it.
+    if (OutputForm && OutputForm->ReadersRunning())
+        return false;
     if (!RichEdit1->Modified())
         return true;
     switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {

@@ -1,13 +1,21 @@
 #pragma once
 #include "DocumentWindow.h"
 
+#include <QPointer>
+
 class Prompts;
+class TCompOutForm;
 
 // An editor window: one document, named by its caption.
 class TMDIChild : public TDocumentWindow {
     Q_OBJECT
 public:
     TMDIChild(Prompts &prompts, QWidget *parent = nullptr);
+    ~TMDIChild() override;
+
+    // The output window of this document's latest compile; clears itself
+    // when that window goes.
+    QPointer<TCompOutForm> OutputForm;
 
     // Writes the text to the file the caption names and clears the modified flag.
     void Save();

@@ -4,6 +4,8 @@
 #include "Childwin.h"
 #include "Command.h"
 #include "Compopt.h"
+#include "FindReplace.h"
+#include "compunit.h"
 #include "Pictures.h"
 #include "Prompts.h"
 #include "RichEdit.h"
@@ -62,6 +64,25 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
 
     CompileOptForm = new TCompileOptForm(m_prompts, this);
     AboutBox = new TAboutBox(this);
+    FindDialog1 = new TFindDialog(this);
+    ReplaceDialog1 = new TReplaceDialog(this);
+    // Every press acts on whichever window is the active child at that moment.
+    connect(FindDialog1, &TFindDialog::findNext, this, [this] {
+        runCommand(m_prompts, [this] {
+            FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+        });
+    });
+    connect(ReplaceDialog1, &TReplaceDialog::findNext, this, [this] {
+        runCommand(m_prompts, [this] {
+            FindStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->MatchCase(), m_prompts);
+        });
+    });
+    connect(ReplaceDialog1, &TReplaceDialog::replace, this, [this](bool all) {
+        runCommand(m_prompts, [this, all] {
+            ReplaceStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
+                        ReplaceDialog1->MatchCase(), all, m_prompts);
+        });
+    });
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
     EditorFont = QFont(QStringLiteral("MS Sans Serif"), 8);
@@ -112,6 +133,9 @@ void TMainForm::createMenus()
     bind(QStringLiteral("HelpAboutItem"), [this] { HelpAboutItemClick(); });
     bind(QStringLiteral("JavaOptions1"), [this] { JavaOptions1Click(); });
     bind(QStringLiteral("BrowserItem"), [this] { BrowserItemClick(); });
+    bind(QStringLiteral("CompileItem"), [this] { CompileItemClick(); });
+    bind(QStringLiteral("SearchItem"), [this] { SearchItemClick(); });
+    bind(QStringLiteral("ReplaceItem"), [this] { ReplaceItemClick(); });
     bind(QStringLiteral("InterpreterItem"), [this] { InterpreterItemClick(); });
 }
 
@@ -161,12 +185,13 @@ QList<TDocumentWindow *> TMainForm::Documents() const
 
 TDocumentWindow *TMainForm::ActiveDocument() const
 {
-    return qobject_cast<TDocumentWindow *>(MdiArea->activeSubWindow());
+    // The current child stays current while a modeless dialog has the focus.
+    return qobject_cast<TDocumentWindow *>(MdiArea->currentSubWindow());
 }
 
 TMDIChild *TMainForm::ActiveEditor() const
 {
-    return qobject_cast<TMDIChild *>(MdiArea->activeSubWindow());
+    return qobject_cast<TMDIChild *>(MdiArea->currentSubWindow());
 }
 
 bool TMainForm::event(QEvent *event)
@@ -346,11 +371,8 @@ void TMainForm::FileOpenLastItemClick()
 void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 {
     auto *child = new TMDIChild(m_prompts);
-    MdiArea->addSubWindow(child);
     child->SetCaption(fileName);
-    connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
-    child->show();
-    MdiArea->setActiveSubWindow(child);
+    addChild(child);
     if (!loadFromDisk)
         return;
     try {
@@ -360,6 +382,61 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     } catch (const std::exception &) {
         m_prompts.message(QStringLiteral("Error opening:") + fileName);
     }
+}
+
+void TMainForm::addChild(TDocumentWindow *child)
+{
+    MdiArea->addSubWindow(child);
+    connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
+    child->show();
+    MdiArea->setActiveSubWindow(child);
+}
+
+void TMainForm::SearchItemClick()
+{
+    FindDialog1->Execute();
+}
+
+void TMainForm::ReplaceItemClick()
+{
+    ReplaceDialog1->Execute();
+}
+
+void TMainForm::CompileItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to compile!"));
+        return;
+    }
+    if (editor->RichEdit1->Modified()) {
+        const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
+                                              QStringLiteral("  Save changes before compiling?"));
+        if (answer == Prompts::Answer::Cancel)
+            return;
+        if (answer == Prompts::Answer::Yes)
+            editor->Save();
+    }
+    if (editor->OutputForm)
+        editor->OutputForm->close();
+
+    const std::string caption = editor->Caption().toStdString();
+    const auto boxes = CompileOptForm->Switches();
+    const std::string directory = CompileOptForm->DirectoryPath->text().toStdString();
+    const std::string classPath = CompileOptForm->ClassPath->text().toStdString();
+    // Started from an argument vector, never through a shell: a blank or a
+    // quote in a path is data, and each path stays one argument.
+    std::vector<std::string> argv{kestova::compilerFileName(CompileOptForm->JavaPath->text().toStdString())};
+    for (auto &argument : kestova::compilerSwitchArguments(boxes, directory, classPath))
+        argv.push_back(std::move(argument));
+    argv.push_back(caption);
+
+    const QString sourceName = QString::fromStdString(kestova::QuoteIfSpaced(caption));
+    TCompOutForm *output = TCompOutForm::Start(m_prompts, editor, argv);
+    output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
+    output->SourceName = sourceName;
+    addChild(output);
+    editor->OutputForm = output;
 }
 
 void TMainForm::FileNewItemClick()

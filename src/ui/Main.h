@@ -13,6 +13,8 @@ class QMenu;
 class QToolButton;
 class TAboutBox;
 class TCompileOptForm;
+class TFindDialog;
+class TReplaceDialog;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -35,6 +37,8 @@ public:
     QMdiArea *MdiArea;
     TCompileOptForm *CompileOptForm;
     TAboutBox *AboutBox;
+    TFindDialog *FindDialog1;
+    TReplaceDialog *ReplaceDialog1;
 
     // A menu item or a tool-bar button by the name the menu table gives it.
     QAction *Item(const QString &name) const;
@@ -70,6 +74,9 @@ public:
     void HelpAboutItemClick();
     void JavaOptions1Click();
     void BrowserItemClick();
+    void CompileItemClick();
+    void SearchItemClick();
+    void ReplaceItemClick();
     void InterpreterItemClick();
 
     void UpdateMenuItems();
@@ -88,6 +95,7 @@ private:
     void arrangeIcons(int bottom);
     void centreOnScreen();
     void loadSettings();
+    void addChild(TDocumentWindow *child);
     void loadOptions();
     void firstStart();
 

@@ -1,0 +1,49 @@
+#pragma once
+#include "DocumentWindow.h"
+
+#include <QPointer>
+#include <QString>
+#include <string>
+#include <vector>
+
+class Prompts;
+class TMDIChild;
+class TCompileRun;
+
+// The number of compiler output readers running in the whole program.
+// Main thread only: two more when a compile starts, one less as each ends.
+extern int RunningReaders;
+
+// The output window of one compile: everything the compiler writes on either
+// stream, then a verdict once both streams have ended.
+class TCompOutForm : public TDocumentWindow {
+    Q_OBJECT
+public:
+    // Builds the window and starts argv[0] with argv. The window belongs to
+    // no MDI area yet; the caller adds it. When the compiler can't be
+    // started this throws and leaves nothing behind: no window, no
+    // descriptor, no thread, RunningReaders as it was. A pipe failure is
+    // told in a plain box first and then thrown with an empty message; a
+    // compiler that can't be started throws "CreateProcess failed".
+    // The window goes with `owner` when that is destroyed.
+    static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv);
+
+    // The source file name as the compile command gave it; the verdict names it.
+    QString SourceName;
+
+    // Whether this window's own readers still run.
+    bool ReadersRunning() const { return m_readersRunning > 0; }
+
+    // Refuses, without a word, while this window's readers run.
+    bool CloseQuery() override;
+
+private:
+    friend class TCompileRun;
+
+    TCompOutForm(Prompts &prompts, TMDIChild *owner);
+    // One stream of this window's compile has ended.
+    void ReaderDone();
+
+    Prompts &m_prompts;
+    int m_readersRunning = 0;
+};

@@ -1,0 +1,119 @@
+// The Compile command end to end, with the real javac.
+#include "Childwin.h"
+#include "Compopt.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "compunit.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+class CompileTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        QFile f(dir->filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(text);
+        return f.fileName();
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        write("TOLVANE.INI", "");
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
+        form->show();
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void nothingToCompile()
+    {
+        QVERIFY(!form->Item("CompileItem")->isEnabled()); // no window: the command is off
+        form->CompileItemClick();
+        QCOMPARE(prompts->messages, QStringList{"Nothing to compile!"});
+    }
+
+    void helloCompilesIntoADirectoryWithABlank()
+    {
+        QDir(dir->path()).mkpath("my classes");
+        QDir(dir->path()).mkpath("src dir");
+        const QString source = write("src dir/Hello.java",
+                                     "public class Hello { public static void main(String[] a) {} }\n");
+        form->CompileOptForm->DirectoryPath->setText(dir->filePath("my classes"));
+        form->CompileOptForm->findChild<QCheckBox *>("CheckBox1")->setChecked(true); // -g
+        form->OpenEditor(source, true);
+        form->Button("CompileBtn")->click();
+        const QString quoted = "\"" + source + "\"";
+        QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(quoted + " done compiling."), 60000);
+        QVERIFY(QFile::exists(dir->filePath("my classes/Hello.class")));
+        QTRY_COMPARE(form->Documents().size(), 1); // the output window closed itself
+        QVERIFY(!form->ActiveEditor()->OutputForm);
+    }
+
+    void errorsStayInTheWindow()
+    {
+        const QString source = write("Broken.java", "public class Broken { int x = ; }\n");
+        form->OpenEditor(source, true);
+        form->ActiveEditor()->RichEdit1->ReplaceRange(0, 0, " ");
+        prompts->answers = {Prompts::Answer::No};
+        form->CompileItemClick();
+        QCOMPARE(prompts->questions,
+                 QStringList{source + " has been modified.  Save changes before compiling?"});
+        TMDIChild *editor = qobject_cast<TMDIChild *>(form->Documents().at(1));
+        QVERIFY(editor && editor->OutputForm);
+        TCompOutForm *output = editor->OutputForm;
+        QCOMPARE(output->Caption(), "Compiling " + source + " ...");
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages.at(0), source + " done compiling.\n\nPossible errors!");
+        QCOMPARE(output->Caption(), source + " done compiling.Possible errors!");
+        QVERIFY(std::string(output->RichEdit1->Bytes()).find("Broken.java:1: error:") != std::string::npos);
+        QVERIFY(editor->RichEdit1->Modified()); // No keeps the changes unsaved
+
+        // Compile while the output window is active.
+        form->MdiArea->setActiveSubWindow(output);
+        form->CompileItemClick();
+        QCOMPARE(prompts->messages.last(), QStringLiteral("Nothing to compile!"));
+
+        // Cancel at the question: nothing happens, the old output window stays.
+        form->MdiArea->setActiveSubWindow(editor);
+        prompts->answers = {Prompts::Answer::Cancel};
+        form->CompileItemClick();
+        QCOMPARE(editor->OutputForm.data(), output);
+    }
+
+    void missingCompiler()
+    {
+        form->CompileOptForm->JavaPath->setText(dir->filePath("no jdk"));
+        form->OpenEditor(write("A.java", "class A {}"), true);
+        const int readers = RunningReaders;
+        form->Item("CompileItem")->trigger();
+        QCOMPARE(prompts->errors, QStringList{"CreateProcess failed."});
+        QCOMPARE(form->Documents().size(), 1);
+        QCOMPARE(RunningReaders, readers);
+        QVERIFY(!form->ActiveEditor()->OutputForm);
+    }
+};
+
+QTEST_MAIN(CompileTest)
+#include "compile_test.moc"
