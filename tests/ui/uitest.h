@@ -30,20 +30,20 @@ public:
     Answer confirm(const QString &text) override
     {
         questions << text;
-        return take(answers, Answer::Cancel);
+        return answers.empty() ? Answer::Cancel : take(answers);
     }
     std::optional<QString> openFile(const QString &filter, const QString &startName) override
     {
         openFilters << filter;
         openStartNames << startName;
-        return take(files, std::optional<QString>());
+        return take(files);
     }
-    std::optional<QString> saveFile() override { return take(files, std::optional<QString>()); }
-    std::optional<QString> directory() override { return take(directories, std::optional<QString>()); }
+    std::optional<QString> saveFile() override { return take(files); }
+    std::optional<QString> directory() override { return take(directories); }
     std::optional<QFont> font(const QFont &initial) override
     {
         fontsOffered << initial;
-        return take(fonts, std::optional<QFont>());
+        return take(fonts);
     }
     bool execModal(QDialog &dialog) override
     {
@@ -58,12 +58,17 @@ public:
     void beep() override { ++beeps; }
 
 private:
-    template <typename T> static T take(std::deque<T> &queue, T fallback)
+    // The next scripted answer; an empty script answers as Cancel would.
+    // GCC 12 wrongly sees a moved std::optional<QString> as maybe uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    template <typename T> static T take(std::deque<T> &queue)
     {
-        if (!queue.empty()) {
-            fallback = std::move(queue.front());
-            queue.pop_front();
-        }
-        return fallback;
+        if (queue.empty())
+            return T{};
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
     }
+#pragma GCC diagnostic pop
 };
