@@ -5,7 +5,10 @@
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +27,18 @@ int main(int argc, char *argv[])
     QTimer::singleShot(0, [&] {
         editor.repaint();
         std::fprintf(stderr, "floor open_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
+        // The same typing at the end as the program's run, on the bare control.
+        editor.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        editor.setFocus();
+        std::vector<double> costs;
+        for (int i = 0; i < 20; ++i) {
+            const auto t = std::chrono::steady_clock::now();
+            QTest::keyClick(&editor, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X);
+            QApplication::processEvents();
+            costs.push_back(benchElapsedMs(t));
+        }
+        std::sort(costs.begin(), costs.end());
+        std::fprintf(stderr, "floor key_median_ms=%.3f key_max_ms=%.3f\n", costs[costs.size() / 2], costs.back());
         QApplication::quit();
     });
     return QApplication::exec();

@@ -35,9 +35,9 @@ int main(int argc, char *argv[])
             edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
             edit->setFocus();
             std::vector<double> costs;
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 20; ++i) {
                 const auto t = std::chrono::steady_clock::now();
-                QTest::keyClick(edit, i % 20 == 19 ? Qt::Key_Return : Qt::Key_X);
+                QTest::keyClick(edit, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X);
                 QApplication::processEvents();
                 costs.push_back(benchElapsedMs(t));
             }

@@ -8,6 +8,9 @@ cmake --build "$build" --target bench_open bench_open_floor >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# A settings file of its own, so no first-start prompt waits for an answer.
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME" && : > "$XDG_CONFIG_HOME/TOLVANE.INI"
 
 # A 50 MB Java file of 1.2 million lines.
 python3 - "$work/Big.java" <<'PY'
@@ -36,6 +39,7 @@ best() { # program: the best of three runs, as "ms kb"
 }
 read -r floor_ms floor_kb < <(best "$build/bench/bench_open_floor" "$work/Big.java")
 read -r our_ms our_kb < <(best "$build/bench/bench_open" "$work/Big.java")
+"$build/bench/bench_open_floor" "$work/Big.java" 2>&1 | grep key_ || true
 "$build/bench/bench_open" "$work/Big.java" 2>&1 | grep key_ || true
 awk -v a="$our_ms" -v b="$floor_ms" -v c="$our_kb" -v d="$floor_kb" -v s="$size_kb" 'BEGIN{
   printf "open 50 MB: time %.0f ms vs floor %.0f ms = %.2fx (goal <= 1.2x)\n", a, b, a/b

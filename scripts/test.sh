@@ -18,5 +18,7 @@ run_suite() { # build dir, extra cmake options...
 }
 
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "=== package: build the .deb, validate, install, start and remove it"
+"$here/packaging/test-package.sh" "$here/build"
 run_suite "$here/build-asan" -DCMAKE_BUILD_TYPE=Debug -DKESTOVA_SANITIZE=address
 run_suite "$here/build-tsan" -DCMAKE_BUILD_TYPE=Debug -DKESTOVA_SANITIZE=thread -DKESTOVA_BUILD_UI=OFF

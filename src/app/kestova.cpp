@@ -9,6 +9,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestova"));
     QApplication::setApplicationDisplayName(applicationTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.kestova.Kestova"));
     QApplication::setWindowIcon(pictureIcon(QStringLiteral("kestova")));
 
     QtPrompts prompts;

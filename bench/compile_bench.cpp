@@ -1,0 +1,92 @@
+// Compiling through the program: time from Compile to the verdict, and the
+// longest the main thread went without running a 1 ms timer meanwhile.
+//   bench_compile COMPILER_DIR SOURCE     one compile, as the Compile command runs it
+//   bench_compile --editor FILE           floor: a bare editor taking FILE's bytes in one call
+#include "Childwin.h"
+#include "Compopt.h"
+#include "Main.h"
+#include "Prompts.h"
+#include "RichEdit.h"
+#include "benchutil.h"
+#include "compunit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTimer>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+// Answers nothing and blocks on nothing: the verdict is recorded, not shown.
+class BenchPrompts final : public Prompts {
+public:
+    QStringList messages;
+    void message(const QString &text) override { messages << text; }
+    void error(const QString &text) override { messages << text; }
+    Answer confirm(const QString &) override { return Answer::No; }
+    std::optional<QString> openFile(const QString &, const QString &) override { return {}; }
+    std::optional<QString> saveFile() override { return {}; }
+    std::optional<QString> directory() override { return {}; }
+    std::optional<QFont> font(const QFont &) override { return {}; }
+    bool execModal(QDialog &) override { return false; }
+    void beep() override {}
+};
+
+int editorFloor(const char *file)
+{
+    QFile in(QString::fromLocal8Bit(file));
+    if (!in.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray bytes = in.readAll();
+    QsciScintilla editor;
+    const auto start = std::chrono::steady_clock::now();
+    editor.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                         bytes.constData());
+    std::printf("editor_ms=%.1f bytes=%lld\n", benchElapsedMs(start), static_cast<long long>(bytes.size()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--editor")
+        return editorFloor(argv[2]);
+    if (argc != 3)
+        return 2;
+
+    BenchPrompts prompts;
+    TMainForm form(prompts, {QStringLiteral("kestova")});
+    form.CompileOptForm->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
+    form.OpenEditor(QString::fromLocal8Bit(argv[2]), true);
+    TMDIChild *editor = form.ActiveEditor();
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+
+    const auto start = std::chrono::steady_clock::now();
+    sinceTick.start();
+    ticker.start();
+    form.CompileItemClick();
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (prompts.messages.isEmpty())
+            return;
+        const double ms = benchElapsedMs(start);
+        const auto bytes = editor->OutputForm ? editor->OutputForm->RichEdit1->Bytes().size() : 0;
+        std::printf("compile_ms=%.1f max_stall_ms=%lld output_bytes=%zu verdict=\"%s\"\n", ms,
+                    static_cast<long long>(longestGap), bytes,
+                    prompts.messages.first().section(QLatin1Char('\n'), -1).toUtf8().constData());
+        QApplication::quit();
+    });
+    watch.start(0);
+    return QApplication::exec();
+}
