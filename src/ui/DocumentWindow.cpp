@@ -38,11 +38,9 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
     layout->addWidget(StatusBar1);
     setWidget(body);
 
-    // Scintilla reports caret moves and text changes on its own, typed or
-    // made by the program.
-    connect(RichEdit1, &TRichEdit::textChanged, this, &TDocumentWindow::UpdateCaretPos);
-    connect(RichEdit1, &TRichEdit::cursorPositionChanged, this, &TDocumentWindow::UpdateCaretPos);
-    connect(RichEdit1, &TRichEdit::selectionChanged, this, &TDocumentWindow::UpdateCaretPos);
+    // Scintilla reports every change of content, caret or selection, typed or
+    // made by the program, as one update.
+    connect(RichEdit1, &TRichEdit::SCN_UPDATEUI, this, &TDocumentWindow::UpdateCaretPos);
 }
 
 QString TDocumentWindow::PanelText(int panel) const

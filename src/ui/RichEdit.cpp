@@ -4,12 +4,39 @@
 #include "savefile.h"
 #include "textprobe.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFile>
 #include <algorithm>
 #include <cstdint>
 
+namespace {
+
+// The control's own accessible text interface counts the characters from the
+// start of the document at every keystroke and every caret move, even with no
+// assistive technology listening: typing near the end of a big file, or
+// compiler output streaming in, then costs time in proportion to the whole
+// text. While nothing listens, a plain editable-text interface (name, role,
+// state) serves instead; once a screen reader is active, the full one is made.
+QAccessibleInterface *plainAccessible(const QString &, QObject *object)
+{
+    if (QAccessible::isActive())
+        return nullptr;
+    if (auto *edit = qobject_cast<TRichEdit *>(object))
+        return new QAccessibleWidget(edit, QAccessible::EditableText);
+    return nullptr;
+}
+
+} // namespace
+
 TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
 {
+    // Installed after the control's own factory, so it is asked first.
+    static const bool installed = [] {
+        QAccessible::installFactory(plainAccessible);
+        return true;
+    }();
+    (void)installed;
     setWrapMode(QsciScintilla::WrapNone);
     setTabIndents(false);
     setIndentationsUseTabs(true);
@@ -20,6 +47,11 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     setMarginWidth(1, 0);
     setEolMode(QsciScintilla::EolUnix);
     setUtf8(true);
+    // No modification notices: the control's handler of them walks the text
+    // from its start at every insertion, which makes typing near the end of
+    // a big file, or output streaming in, cost time in proportion to the
+    // whole text. Caret and content updates still arrive, as SCN_UPDATEUI.
+    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
     // The selection stays visible while a dialog has the focus.
     SendScintilla(SCI_HIDESELECTION, 0);
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
@@ -88,7 +120,6 @@ void TRichEdit::LoadFromFile(const QString &fileName)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
-    emit textChanged();
 }
 
 void TRichEdit::SaveToFile(const QString &fileName) const
