@@ -11,6 +11,7 @@
 #include "compunit.h"
 
 #include <QApplication>
+#include <functional>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -23,7 +24,13 @@ namespace {
 class BenchPrompts final : public Prompts {
 public:
     QStringList messages;
-    void message(const QString &text) override { messages << text; }
+    std::function<void()> onMessage;
+    void message(const QString &text) override
+    {
+        messages << text;
+        if (onMessage)
+            onMessage();
+    }
     void error(const QString &text) override { messages << text; }
     Answer confirm(const QString &) override { return Answer::No; }
     std::optional<QString> openFile(const QString &, const QString &) override { return {}; }
@@ -66,27 +73,32 @@ int main(int argc, char *argv[])
 
     QElapsedTimer sinceTick;
     qint64 longestGap = 0;
+    double longestGapAt = 0;
     QTimer ticker;
     ticker.setInterval(1);
+    std::chrono::steady_clock::time_point start;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
+        const qint64 gap = sinceTick.restart();
+        if (gap > longestGap) {
+            longestGap = gap;
+            longestGapAt = benchElapsedMs(start);
+        }
     });
 
-    const auto start = std::chrono::steady_clock::now();
+    start = std::chrono::steady_clock::now();
     sinceTick.start();
     ticker.start();
     form.CompileItemClick();
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (prompts.messages.isEmpty())
-            return;
+    if (!prompts.messages.isEmpty())
+        return 1; // it did not start
+    // The verdict's message ends the measurement; nothing polls meanwhile.
+    prompts.onMessage = [&] {
         const double ms = benchElapsedMs(start);
         const auto bytes = editor->OutputForm ? editor->OutputForm->RichEdit1->Bytes().size() : 0;
-        std::printf("compile_ms=%.1f max_stall_ms=%lld output_bytes=%zu verdict=\"%s\"\n", ms,
-                    static_cast<long long>(longestGap), bytes,
+        std::printf("compile_ms=%.1f max_stall_ms=%lld stall_ended_at_ms=%.0f output_bytes=%zu verdict=\"%s\"\n",
+                    ms, static_cast<long long>(longestGap), longestGapAt, bytes,
                     prompts.messages.first().section(QLatin1Char('\n'), -1).toUtf8().constData());
         QApplication::quit();
-    });
-    watch.start(0);
+    };
     return QApplication::exec();
 }

@@ -56,3 +56,27 @@ cmake --build "$build" --target bench_search >/dev/null
       v["matches"], v["size10"] / 1e6, v["replace_all_ms"], v["floor10_ms"], v["replace_all_ms"] / v["floor10_ms"]
     printf "find next to the end of %.1f MB: %.2f ms vs floor %.1f ms = %.3fx (goal <= 0.05x)\n",
       v["size50"] / 1e6, v["find_next_ms"], v["floor50_ms"], v["find_next_ms"] / v["floor50_ms"] }'
+
+# Compiling: 64 MB of output from a stand-in compiler, then javac on Hello.java.
+cmake --build "$build" --target bench_compile standin_compiler >/dev/null
+mkdir -p "$work/jdk" "$work/src"
+ln -sf "$build/tests/standin_compiler" "$work/jdk/javac"
+printf 'alarm 0\nflood 32\n' > "$work/src/Flood.java"
+median() { sort -n | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
+now_ms() { date +%s%N | awk '{printf "%.1f", $1/1e6}'; }
+cat_runs=$(for _ in 1 2 3; do t0=$(now_ms); "$work/jdk/javac" "$work/src/Flood.java" 2>&1 | cat >/dev/null; t1=$(now_ms); awk -v a="$t0" -v b="$t1" 'BEGIN{print b-a}'; done | median)
+"$work/jdk/javac" "$work/src/Flood.java" > "$work/flood.out" 2>&1
+editor_runs=$(for _ in 1 2 3; do "$build/bench/bench_compile" --editor "$work/flood.out" 2>/dev/null | sed -E 's/.*editor_ms=([0-9.]+).*/\1/'; done | median)
+ours=$(for _ in 1 2 3; do "$build/bench/bench_compile" "$work/jdk" "$work/src/Flood.java" 2>/dev/null; done)
+ours_ms=$(sed -E 's/.*compile_ms=([0-9.]+).*/\1/' <<<"$ours" | median)
+stall_ms=$(sed -E 's/.*max_stall_ms=([0-9]+).*/\1/' <<<"$ours" | sort -n | tail -1)
+awk -v o="$ours_ms" -v c="$cat_runs" -v e="$editor_runs" -v s="$stall_ms" 'BEGIN{
+  f = (c > e) ? c : e
+  printf "compile, 64 MB of output: %.0f ms vs floors cat %.0f ms and editor %.0f ms = %.2fx the slower (goal <= 2x)\n", o, c, e, o/f
+  printf "compile, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms)\n", s }'
+
+printf 'public class Hello { public static void main(String[] a) { System.out.println("hi"); } }\n' > "$work/src/Hello.java"
+shell_ms=$(for _ in 1 2 3 4 5; do t0=$(now_ms); javac "$work/src/Hello.java"; t1=$(now_ms); awk -v a="$t0" -v b="$t1" 'BEGIN{print b-a}'; done | median)
+prog_ms=$(for _ in 1 2 3 4 5; do "$build/bench/bench_compile" "$(dirname "$(readlink -f "$(command -v javac)")")" "$work/src/Hello.java" 2>/dev/null | sed -E 's/.*compile_ms=([0-9.]+).*/\1/'; done | median)
+awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
+  printf "compile Hello.java: %.0f ms from the program vs %.0f ms from a shell: overhead %.1f%% of javac (goal < 5%%)\n", p, s, (p-s)/s*100 }'
