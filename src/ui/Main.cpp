@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -85,6 +86,11 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     });
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!SessionEnding(manager.allowsInteraction()))
+            manager.cancel();
+        manager.release();
+    });
     EditorFont = QFont(QStringLiteral("MS Sans Serif"), 8);
     IniFile = std::make_unique<kestova::ProfileFile>(kestova::settingsFilePath());
     IniFound = IniFile->exists();
@@ -591,6 +597,17 @@ void TMainForm::fillWindowList()
         connect(entry, &QAction::triggered, this, [this, child] { MdiArea->setActiveSubWindow(child); });
         m_windowList.append(entry);
     }
+}
+
+bool TMainForm::SessionEnding(bool mayAsk)
+{
+    if (mayAsk) {
+        for (TDocumentWindow *document : Documents())
+            if (!document->CloseQuery())
+                return false;
+    }
+    runCommand(m_prompts, [this] { SaveSettings(); });
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

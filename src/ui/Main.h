@@ -79,6 +79,11 @@ public:
     void ReplaceItemClick();
     void InterpreterItemClick();
 
+    // The desktop session is ending: documents are asked about as Exit asks
+    // them when the desktop lets us ask, and the settings are saved. Returns
+    // false when the user refused, so the logout can be cancelled.
+    bool SessionEnding(bool mayAsk);
+
     void UpdateMenuItems();
     void HintToStatusBar(const QString &hint);
 

@@ -358,6 +358,27 @@ private slots:
         QCOMPARE(prompts->questions.size(), 3);
     }
 
+    void sessionEndAsksAsExitDoes()
+    {
+        make();
+        form->FileNewItemClick();
+        editor()->RichEdit1->ReplaceSelection("unsaved");
+        prompts->answers = {Prompts::Answer::Cancel};
+        QVERIFY(!form->SessionEnding(true)); // refused: the logout is cancelled
+        QCOMPARE(prompts->questions, QStringList{"NONAME1 has been modified.  Save changes?"});
+        QCOMPARE(readAll(path("TOLVANE.INI")), QByteArray()); // nothing saved
+
+        prompts->answers = {Prompts::Answer::Yes};
+        QVERIFY(form->SessionEnding(true));
+        QCOMPARE(readAll("NONAME1"), QByteArray("unsaved"));
+        QVERIFY(readAll(path("TOLVANE.INI")).contains("[Setup]"));
+
+        // Without leave to ask, nothing is asked and the settings are still saved.
+        editor()->RichEdit1->ReplaceSelection("more");
+        QVERIFY(form->SessionEnding(false));
+        QCOMPARE(prompts->questions.size(), 2);
+    }
+
     void fontGoesToTheActiveWindowAndLaterLoads()
     {
         make();
