@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "Prompts.h"
 #include "RichEdit.h"
+#include "benchprompts.h"
 #include "benchutil.h"
 #include "compunit.h"
 
@@ -19,27 +20,6 @@
 #include <Qsci/qsciscintilla.h>
 
 namespace {
-
-// Answers nothing and blocks on nothing: the verdict is recorded, not shown.
-class BenchPrompts final : public Prompts {
-public:
-    QStringList messages;
-    std::function<void()> onMessage;
-    void message(const QString &text) override
-    {
-        messages << text;
-        if (onMessage)
-            onMessage();
-    }
-    void error(const QString &text) override { messages << text; }
-    Answer confirm(const QString &) override { return Answer::No; }
-    std::optional<QString> openFile(const QString &, const QString &) override { return {}; }
-    std::optional<QString> saveFile() override { return {}; }
-    std::optional<QString> directory() override { return {}; }
-    std::optional<QFont> font(const QFont &) override { return {}; }
-    bool execModal(QDialog &) override { return false; }
-    void beep() override {}
-};
 
 int editorFloor(const char *file)
 {
