@@ -37,6 +37,15 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
         return true;
     }();
     (void)installed;
+
+    // The control's own document is kept alive, to be handed back when this
+    // one goes. Ours carries no style bytes (nothing here is styled): half
+    // the memory, and half the copying when a growing text moves its buffer.
+    m_ownDocument = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
+    const long document = SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setWrapMode(QsciScintilla::WrapNone);
     setTabIndents(false);
     setIndentationsUseTabs(true);
@@ -57,9 +66,6 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
     setFont(font());
     m_font = font();
-    // Kept alive so it can be handed back when a loaded document replaced it.
-    m_ownDocument = reinterpret_cast<void *>(SendScintilla(SCI_GETDOCPOINTER));
-    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
 }
 
 // Scintilla's loader: fills a new document without notifications or undo
