@@ -14,16 +14,6 @@
 #include <QToolButton>
 #include <memory>
 
-namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
-
-} // namespace
-
 class SettingsTest : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "Prompts.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QStringList>
 #include <QTest>
 #include <deque>
@@ -72,3 +73,17 @@ private:
     }
 #pragma GCC diagnostic pop
 };
+
+// A file's bytes, or "<absent>" when it cannot be read.
+inline QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
