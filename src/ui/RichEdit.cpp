@@ -138,7 +138,12 @@ void TRichEdit::AppendBytes(std::string_view bytes)
 {
     if (bytes.empty())
         return;
+    // Text arriving is not an edit of the user's, so Undo doesn't take it
+    // back, nor does its history keep a second copy of everything that came.
+    // Edits recorded before it lie before the end, where nothing moves.
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     const long length = SendScintilla(SCI_GETLENGTH);
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(length));
 }

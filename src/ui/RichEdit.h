@@ -19,7 +19,8 @@ public:
     // Writes the bytes, unchanged, atomically; throws "Cannot create file %s".
     void SaveToFile(const QString &fileName) const;
 
-    // Adds bytes at the end of the text, shown as they are.
+    // Adds bytes at the end of the text, shown as they are, outside the
+    // Undo history.
     void AppendBytes(std::string_view bytes);
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const;

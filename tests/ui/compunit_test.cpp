@@ -216,6 +216,24 @@ private slots:
         QTRY_VERIFY(form.isNull());
     }
 
+    // What the compiler printed is not an edit of the user's: Undo takes back
+    // only what was typed, and the output stays.
+    void undoTakesBackTypingNotOutput()
+    {
+        QPointer<TCompOutForm> form = compile(
+            {standin, source("Note.java", "waitfor " + path("go").toUtf8() + "\nout printed\n")},
+            QStringLiteral("Note.java"));
+        TRichEdit &edit = *form->RichEdit1;
+        edit.setFocus();
+        QTest::keyClicks(&edit, QStringLiteral("my note "));
+        touch(QStringLiteral("go"));
+        QTRY_COMPARE(prompts->messages.size(), 1);
+        QCOMPARE(QByteArray(edit.Bytes().data(), qsizetype(edit.Bytes().size())), QByteArray("my note printed\n"));
+        edit.undo();
+        QCOMPARE(QByteArray(edit.Bytes().data(), qsizetype(edit.Bytes().size())), QByteArray("printed\n"));
+        QVERIFY(!edit.isUndoAvailable());
+    }
+
     void overlappingCompilesEachGetTheirOwnVerdict()
     {
         QPointer<TCompOutForm> loud = compile(
