@@ -183,8 +183,27 @@ void TRichEdit::ReplaceSelection(std::string_view bytes)
 
 void TRichEdit::ReplaceRange(long long start, long long end, std::string_view bytes)
 {
-    SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(start), static_cast<long>(end));
-    SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(bytes.size()), bytes.data());
+    const auto replaceTarget = [this](long long from, long long to, std::string_view with) {
+        SendScintilla(SCI_SETTARGETRANGE, static_cast<unsigned long>(from), static_cast<long>(to));
+        SendScintilla(SCI_REPLACETARGET, static_cast<unsigned long>(with.size()), with.data());
+    };
+    // The control takes a part of the text out line by line, but empties a
+    // whole document at once: when a big range is most of the text, putting
+    // in the whole new text, the bytes around the range copied along, is the
+    // faster way to the same result and the same single Undo step.
+    const std::string_view text = Bytes();
+    const auto length = static_cast<long long>(text.size());
+    const long long range = end - start;
+    if (range >= (1LL << 20) && range * 3 >= length * 2 && range < length) {
+        std::string whole;
+        whole.reserve(static_cast<std::size_t>(length - range) + bytes.size());
+        whole.append(text.substr(0, static_cast<std::size_t>(start)));
+        whole.append(bytes);
+        whole.append(text.substr(static_cast<std::size_t>(end)));
+        replaceTarget(0, length, whole);
+    } else {
+        replaceTarget(start, end, bytes);
+    }
     SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(start + static_cast<long long>(bytes.size())));
 }
 

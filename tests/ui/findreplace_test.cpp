@@ -257,15 +257,29 @@ private slots:
         QVERIFY(!w->RichEdit1->Modified());
     }
 
+    void replaceAllIsOneUndoStep_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("small") << QByteArray("aaa") << QByteArray("aaaaaa");
+        // Big enough that the whole document is put in anew: what lies
+        // around the matches must come back unchanged.
+        const QByteArray lines = QByteArray("a line\n").repeated(200'000);
+        QTest::newRow("most of a big document")
+            << "top\n" + lines + "end" << "top\n" + QByteArray(lines).replace("a", "aa") + "end";
+    }
     void replaceAllIsOneUndoStep()
     {
-        TMDIChild *w = open("aaa");
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        TMDIChild *w = open(before);
         w->RichEdit1->SetSelection(0, 0);
         ReplaceStep(w, QStringLiteral("a"), QStringLiteral("aa"), false, true, *prompts);
-        QCOMPARE(bytesOf(*w->RichEdit1), QByteArray("aaaaaa"));
+        QCOMPARE(bytesOf(*w->RichEdit1), after);
+        QCOMPARE(w->RichEdit1->SelStart(), after.lastIndexOf("aa") + 2);
         QCOMPARE(prompts->beeps, 1);
         w->RichEdit1->undo();
-        QCOMPARE(bytesOf(*w->RichEdit1), QByteArray("aaa"));
+        QCOMPARE(bytesOf(*w->RichEdit1), before);
         QVERIFY(!w->RichEdit1->Modified());
     }
 
