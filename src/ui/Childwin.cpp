@@ -7,7 +7,7 @@
 
 TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
 {
-    setWindowTitle(QStringLiteral("MDI Child"));
+    SetCaption(QStringLiteral("MDI Child"));
     QFont design(QStringLiteral("System"));
     design.setPixelSize(13);
     RichEdit1->SetEditorFont(design);

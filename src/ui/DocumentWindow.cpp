@@ -43,6 +43,12 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
     connect(RichEdit1, &TRichEdit::SCN_UPDATEUI, this, &TDocumentWindow::UpdateCaretPos);
 }
 
+void TDocumentWindow::SetCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+    RichEdit1->setAccessibleName(caption);
+}
+
 QString TDocumentWindow::PanelText(int panel) const
 {
     return m_panels[panel]->text();

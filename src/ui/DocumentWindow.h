@@ -17,7 +17,8 @@ public:
     QStatusBar *StatusBar1;
 
     QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString &caption) { setWindowTitle(caption); }
+    // The text control goes by the caption too, for a screen reader.
+    void SetCaption(const QString &caption);
     QString PanelText(int panel) const;
 
     // Whether the window may close now; may ask the user.

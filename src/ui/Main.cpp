@@ -46,6 +46,7 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     setFont(formFont);
     resize(533, 297);
 
+    createMenus(); // before the tool bar, whose buttons borrow the items' words
     auto *centre = new QWidget(this);
     auto *layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -56,7 +57,6 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     MdiArea->setObjectName(QStringLiteral("MdiArea"));
     layout->addWidget(MdiArea, 1);
     setCentralWidget(centre);
-    createMenus();
 
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->setFont(formFont);
@@ -149,6 +149,7 @@ void TMainForm::createSpeedPanel()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("SpeedPanel"));
+    panel->setAccessibleName(QStringLiteral("Tool bar"));
     panel->setFixedHeight(30);
     for (const auto &def : kestova::toolBar()) {
         auto *button = new QToolButton(panel);
@@ -160,6 +161,8 @@ void TMainForm::createSpeedPanel()
         button->setToolTip(qs(kestova::hintShortPart(def.hint)));
         button->setStatusTip(qs(kestova::hintLongPart(def.hint)));
         button->setAccessibleName(qs(kestova::hintShortPart(def.hint)));
+        // What the command does, in its menu item's words.
+        button->setAccessibleDescription(Item(qs(def.command))->statusTip());
         button->setFocusPolicy(Qt::NoFocus);
         const QString command = qs(def.command);
         connect(button, &QToolButton::clicked, this, [this, command] { Item(command)->trigger(); });

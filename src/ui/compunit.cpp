@@ -70,7 +70,7 @@ private:
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
 {
-    setWindowTitle(QStringLiteral("MDI Child"));
+    SetCaption(QStringLiteral("MDI Child"));
     QFont design(QStringLiteral("System"));
     design.setPixelSize(13);
     setFont(design);

@@ -1,0 +1,171 @@
+// What a screen reader finds in each window, with assistive technology
+// switched on as when one listens: every control a user can act on carries
+// a name, the tool bar's buttons their words, the text controls their
+// window's caption.
+#include "About.h"
+#include "Childwin.h"
+#include "Compopt.h"
+#include "FindReplace.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "compunit.h"
+#include "uitest.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+bool actionable(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::SpinBox:
+    case QAccessible::EditableText:
+    case QAccessible::MenuItem:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Link:
+    case QAccessible::PageTab:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString describe(QAccessibleInterface *node)
+{
+    QObject *object = node->object();
+    return QStringLiteral("%1 (role %2, object %3)")
+        .arg(node->text(QAccessible::Name))
+        .arg(int(node->role()))
+        .arg(object ? object->objectName() + QLatin1Char(' ') + object->metaObject()->className()
+                    : QStringLiteral("none"));
+}
+
+// Every entry of the tree, walked as an assistive technology walks it, menus
+// and their items included.
+QList<QAccessibleInterface *> reachable(QAccessibleInterface *node, int depth = 0)
+{
+    QList<QAccessibleInterface *> nodes;
+    if (!node || depth > 40)
+        return nodes;
+    nodes << node;
+    for (int i = 0; i < node->childCount(); ++i)
+        nodes += reachable(node->child(i), depth + 1);
+    return nodes;
+}
+
+// The entries a user can act on whose names say nothing: empty, or with the
+// "&" of a mnemonic still in them.
+QStringList unnamedControls(QWidget &window)
+{
+    QStringList unnamed;
+    for (QAccessibleInterface *node : reachable(QAccessible::queryAccessibleInterface(&window))) {
+        const QString name = node->text(QAccessible::Name);
+        if (actionable(node->role()) && (name.trimmed().isEmpty() || name.contains(QLatin1Char('&'))))
+            unnamed << describe(node);
+    }
+    return unnamed;
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+
+private slots:
+    void initTestCase()
+    {
+        // Before any control is asked for its interface: they are kept.
+        QAccessible::setActive(true);
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        writeAll(dir->filePath(QStringLiteral("TOLVANE.INI")), ""); // not a first start
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{QStringLiteral("kestova")});
+        form->show();
+    }
+    void cleanupTestCase()
+    {
+        for (auto *d : form->Documents())
+            d->RichEdit1->SetModified(false);
+        form.reset();
+    }
+
+    void mainWindowWithAnEditorAndAnOutputWindow()
+    {
+        form->Item(QStringLiteral("FileNewItem"))->trigger();
+        TMDIChild *editor = form->ActiveEditor();
+        QVERIFY(editor);
+        TCompOutForm *output = TCompOutForm::Start(*prompts, editor, {"/bin/echo", "printed"});
+        output->SourceName = QStringLiteral("NONAME1");
+        output->SetCaption(QStringLiteral("Compiling NONAME1 ..."));
+        form->MdiArea->addSubWindow(output);
+        output->show();
+        QTRY_COMPARE(prompts->messages.size(), 1); // its verdict: the window stays
+
+        const QStringList unnamed = unnamedControls(*form);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+
+        // Every command of the menus can be reached by its caption.
+        QStringList menuItems;
+        for (QAccessibleInterface *node : reachable(QAccessible::queryAccessibleInterface(form.get())))
+            if (node->role() == QAccessible::MenuItem)
+                menuItems << node->text(QAccessible::Name);
+        for (const char *command : {"FileNewItem", "FileSaveAsItem", "CompileItem", "JavaOptions1", "InterpreterItem",
+                                    "WindowMinimizeItem", "HelpAboutItem"}) {
+            const QString caption = form->Item(QLatin1String(command))->text().remove(QLatin1Char('&'));
+            QVERIFY2(menuItems.contains(caption), command);
+        }
+
+        // The text controls go by their window's caption, as it changes.
+        const auto nameOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        QCOMPARE(nameOf(editor->RichEdit1), editor->Caption());
+        editor->SetCaption(QStringLiteral("/tmp/Renamed.java"));
+        QCOMPARE(nameOf(editor->RichEdit1), QStringLiteral("/tmp/Renamed.java"));
+        QCOMPARE(nameOf(output->RichEdit1), output->Caption());
+    }
+
+    void toolBarButtonsGoByTheirWords()
+    {
+        QStringList words, descriptions;
+        for (QToolButton *button :
+             form->findChild<QWidget *>(QStringLiteral("SpeedPanel"))->findChildren<QToolButton *>()) {
+            words << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name);
+            descriptions << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+        }
+        QCOMPARE(words, (QStringList{"New", "Open", "Save", "Cut", "Copy", "Paste", "Search", "Replace", "Browser",
+                                     "Interpreter", "Compile", "Exit"}));
+        // Each also says what it does, in its menu item's words where it has them.
+        QCOMPARE(descriptions.first(), QStringLiteral("Create a new file"));
+        QCOMPARE(descriptions.last(), QStringLiteral("Exit the application"));
+    }
+
+    void dialogs()
+    {
+        QStringList unnamed;
+        for (QWidget *dialog : std::initializer_list<QWidget *>{form->CompileOptForm, form->FindDialog1,
+                                                                form->ReplaceDialog1, form->AboutBox}) {
+            dialog->show();
+            for (const QString &control : unnamedControls(*dialog))
+                unnamed << dialog->objectName() + QStringLiteral(": ") + control;
+            dialog->hide();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "accessibility_test.moc"
