@@ -131,7 +131,9 @@ private slots:
         }
 
         // The text controls go by their window's caption, as it changes.
-        const auto nameOf = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+        const auto nameOf = [](QWidget *w) {
+            return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        };
         QCOMPARE(nameOf(editor->RichEdit1), editor->Caption());
         editor->SetCaption(QStringLiteral("/tmp/Renamed.java"));
         QCOMPARE(nameOf(editor->RichEdit1), QStringLiteral("/tmp/Renamed.java"));
