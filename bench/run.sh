@@ -76,7 +76,15 @@ awk -v o="$ours_ms" -v c="$cat_runs" -v e="$editor_runs" -v s="$stall_ms" 'BEGIN
   printf "compile, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms)\n", s }'
 
 printf 'public class Hello { public static void main(String[] a) { System.out.println("hi"); } }\n' > "$work/src/Hello.java"
-shell_ms=$(for _ in 1 2 3 4 5; do t0=$(now_ms); javac "$work/src/Hello.java"; t1=$(now_ms); awk -v a="$t0" -v b="$t1" 'BEGIN{print b-a}'; done | median)
-prog_ms=$(for _ in 1 2 3 4 5; do "$build/bench/bench_compile" "$(dirname "$(readlink -f "$(command -v javac)")")" "$work/src/Hello.java" 2>/dev/null | sed -E 's/.*compile_ms=([0-9.]+).*/\1/'; done | median)
+# Single javac runs vary by tens of milliseconds and drift, so the two ways
+# take turns and each gives the median of its seven runs.
+jdk_bin="$(dirname "$(readlink -f "$(command -v javac)")")"
+for _ in 1 2 3 4 5 6 7; do
+  t0=$(now_ms); javac "$work/src/Hello.java"; t1=$(now_ms)
+  awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
+  "$build/bench/bench_compile" "$jdk_bin" "$work/src/Hello.java" 2>/dev/null | sed -E 's/.*compile_ms=([0-9.]+).*/program \1/'
+done > "$work/latency"
+shell_ms=$(awk '$1 == "shell" {print $2}' "$work/latency" | median)
+prog_ms=$(awk '$1 == "program" {print $2}' "$work/latency" | median)
 awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
   printf "compile Hello.java: %.0f ms from the program vs %.0f ms from a shell: overhead %.1f%% of javac (goal < 5%%)\n", p, s, (p-s)/s*100 }'
