@@ -28,10 +28,16 @@ const std::string recorder = (standins / "run_record").string();
 const fs::path terminalDir = standins / "run_terminal";
 const std::string prompt = "Press Enter to close this window.";
 
+// A file's bytes, or nothing when it can't be read: a process whose /proc
+// entry is being read may end meanwhile, and the read then fails.
 std::string slurp(const fs::path &p)
 {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    try {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    } catch (const std::ios_base::failure &) {
+        return {};
+    }
 }
 
 // Started programs run on their own; a test waits for what they leave
