@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -88,8 +87,7 @@ CompileJob::CompileJob(const std::vector<std::string> &argv, Handler handler)
         if (m_errorReader.joinable())
             m_errorReader.join();
         ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        waitForExit(pid);
         throw;
     }
     m_gate.store(Gate::Open);

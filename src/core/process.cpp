@@ -37,6 +37,10 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &opt
     // close-on-exec, are not the child's business: one holding the write end
     // of somebody's pipe would keep that pipe open as long as the child lives.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Entered by the child alone: our own current directory is shared by
+    // every thread of the program and never changes.
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
     // Whatever we ignore (SIGPIPE, say) must not stay ignored in the child.
     sigset_t all, none;
     sigfillset(&all);
@@ -56,14 +60,16 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &opt
     return pid;
 }
 
+void waitForExit(pid_t pid)
+{
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 void reapInBackground(pid_t pid)
 {
-    if (pid <= 0)
-        return;
-    std::thread([pid] {
-        while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    if (pid > 0)
+        std::thread(waitForExit, pid).detach();
 }
 
 } // namespace kestova

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,35 +61,32 @@ std::vector<std::string> inTerminalWindow(std::vector<std::string> command)
 // Started from an argument vector, never through a shell, so the words
 // arrive exactly as given. Nobody waits for it; a failed start is not
 // reported.
-void startAndForget(const std::vector<std::string> &argv)
+void startAndForget(const std::vector<std::string> &argv, const SpawnOptions &options = {})
 {
-    reapInBackground(spawnProcess(argv));
+    reapInBackground(spawnProcess(argv, options));
 }
 
-// Starts argv with `dir` as its working directory. Our own current
-// directory changes only around the start and is set back at once; only the
-// main thread uses it. Returns 0, or the errno of the directory change that
-// failed: when entering `dir` fails, nothing has started.
+// Why `dir` cannot be entered, as entering it would say; 0 when it can.
+int directoryError(const std::string &dir)
+{
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return ::access(dir.c_str(), X_OK) == 0 ? 0 : errno;
+}
+
+// Starts argv with `dir` as its working directory. Returns 0, or why `dir`
+// cannot be entered, and then nothing has started.
 [[nodiscard]] int startIn(const std::string &dir, const std::vector<std::string> &argv)
 {
-    // Going back through a descriptor finds the directory even when it was
-    // renamed meanwhile or its path is too long for getcwd.
-#ifdef O_PATH
-    const int here = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-#else
-    const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-#endif
-    if (here < 0)
-        return errno;
-    if (::chdir(dir.c_str()) != 0) {
-        const int err = errno;
-        ::close(here);
+    if (const int err = directoryError(dir))
         return err;
-    }
-    startAndForget(argv);
-    const int err = ::fchdir(here) == 0 ? 0 : errno;
-    ::close(here);
-    return err;
+    SpawnOptions options;
+    options.workingDirectory = dir;
+    startAndForget(argv, options);
+    return 0;
 }
 
 } // namespace
