@@ -5,13 +5,7 @@
 #include "RichEdit.h"
 #include "compunit.h"
 
-TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
-{
-    SetCaption(QStringLiteral("MDI Child"));
-    QFont design(QStringLiteral("System"));
-    design.setPixelSize(13);
-    RichEdit1->SetEditorFont(design);
-}
+TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts) {}
 
 TMDIChild::~TMDIChild()
 {

@@ -2,7 +2,6 @@
 
 #include "Pictures.h"
 #include "Prompts.h"
-#include "filefilter.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -27,17 +26,11 @@ TCompileOptForm::TCompileOptForm(Prompts &prompts, QWidget *parent) : QDialog(pa
     setSizeGripEnabled(true);
 
     auto *rows = new QGridLayout;
-    JavaPath = addRow(0, QStringLiteral("Compiler Path"), QStringLiteral("JavaPath"), 1, true);
-    DirectoryPath = addRow(1, QStringLiteral("Directory Path"), QStringLiteral("DirectoryPath"), 2, true);
-    ClassPath = addRow(2, QStringLiteral("Class Path"), QStringLiteral("ClassPath"), 3, true);
-    BrowserPath = addRow(3, QStringLiteral("Browser"), QStringLiteral("BrowserPath"), 4, false);
-    Interpreter = addRow(4, QStringLiteral("Interpreter"), QStringLiteral("Interpreter"), 5, false);
-    for (int row = 0; row < 5; ++row) {
-        auto *label = findChild<QLabel *>(QStringLiteral("Label%1").arg(row + 1));
-        rows->addWidget(label, row, 0);
-        rows->addWidget(findChild<QLineEdit *>(label->buddy()->objectName()), row, 1);
-        rows->addWidget(findChild<QToolButton *>(QStringLiteral("SpeedButton%1").arg(row + 1)), row, 2);
-    }
+    JavaPath = addRow(*rows, 0, QStringLiteral("Compiler Path"), QStringLiteral("JavaPath"), true);
+    DirectoryPath = addRow(*rows, 1, QStringLiteral("Directory Path"), QStringLiteral("DirectoryPath"), true);
+    ClassPath = addRow(*rows, 2, QStringLiteral("Class Path"), QStringLiteral("ClassPath"), true);
+    BrowserPath = addRow(*rows, 3, QStringLiteral("Browser"), QStringLiteral("BrowserPath"), false);
+    Interpreter = addRow(*rows, 4, QStringLiteral("Interpreter"), QStringLiteral("Interpreter"), false);
 
     // Created in switch order; "deprecation" is shown at the top of the right
     // column all the same.
@@ -74,7 +67,7 @@ TCompileOptForm::TCompileOptForm(Prompts &prompts, QWidget *parent) : QDialog(pa
     layout->addLayout(buttons);
 }
 
-QLineEdit *TCompileOptForm::addRow(int row, const QString &label, const QString &name, int button, bool directory)
+QLineEdit *TCompileOptForm::addRow(QGridLayout &rows, int row, const QString &label, const QString &name, bool directory)
 {
     auto *caption = new QLabel(label, this);
     caption->setObjectName(QStringLiteral("Label%1").arg(row + 1));
@@ -86,13 +79,16 @@ QLineEdit *TCompileOptForm::addRow(int row, const QString &label, const QString 
     field->setAccessibleName(label);
     caption->setBuddy(field);
     auto *browse = new QToolButton(this);
-    browse->setObjectName(QStringLiteral("SpeedButton%1").arg(button));
+    browse->setObjectName(QStringLiteral("SpeedButton%1").arg(row + 1));
     browse->setIcon(pictureIcon(QStringLiteral("foldertree")));
     browse->setFocusPolicy(Qt::NoFocus);
     browse->setAccessibleName(QStringLiteral("Browse for ") + label);
     connect(browse, &QToolButton::clicked, this, [this, field, directory] {
         directory ? pickDirectory(field) : pickProgram(field);
     });
+    rows.addWidget(caption, row, 0);
+    rows.addWidget(field, row, 1);
+    rows.addWidget(browse, row, 2);
     return field;
 }
 
@@ -104,10 +100,7 @@ void TCompileOptForm::pickDirectory(QLineEdit *field)
 
 void TCompileOptForm::pickProgram(QLineEdit *field)
 {
-    QStringList filters;
-    for (const auto &entry : kestova::nameFilters(programFilter))
-        filters << QString::fromStdString(entry);
-    if (const auto file = m_prompts.openFile(filters.join(QStringLiteral(";;")), field->text()))
+    if (const auto file = m_prompts.openFile(fileDialogFilter(programFilter), field->text()))
         field->setText(*file);
 }
 

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QGridLayout;
 class QLineEdit;
 class QToolButton;
 class Prompts;
@@ -33,7 +34,9 @@ public:
     void accept() override;
 
 private:
-    QLineEdit *addRow(int row, const QString &label, const QString &name, int button, bool directory);
+    // A labelled field with its browse button, as row `row` of `rows`; its
+    // label and button are numbered from 1.
+    QLineEdit *addRow(QGridLayout &rows, int row, const QString &label, const QString &name, bool directory);
     void pickDirectory(QLineEdit *field);
     void pickProgram(QLineEdit *field);
 

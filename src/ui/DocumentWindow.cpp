@@ -38,6 +38,12 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
     layout->addWidget(StatusBar1);
     setWidget(body);
 
+    // The design's caption and font, until the window is given its own.
+    SetCaption(QStringLiteral("MDI Child"));
+    QFont design(QStringLiteral("System"));
+    design.setPixelSize(13);
+    RichEdit1->SetEditorFont(design);
+
     // Scintilla reports every change of content, caret or selection, typed or
     // made by the program, as one update.
     connect(RichEdit1, &TRichEdit::SCN_UPDATEUI, this, &TDocumentWindow::UpdateCaretPos);

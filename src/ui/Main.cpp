@@ -455,10 +455,7 @@ void TMainForm::FileNewItemClick()
 
 void TMainForm::FileOpenItemClick()
 {
-    QStringList filters;
-    for (const auto &entry : kestova::nameFilters(kestova::openDialogFilter))
-        filters << QString::fromStdString(entry);
-    const auto name = m_prompts.openFile(filters.join(QStringLiteral(";;")), QString());
+    const auto name = m_prompts.openFile(fileDialogFilter(kestova::openDialogFilter), QString());
     if (!name)
         return;
     OpenEditor(*name, true);
@@ -604,26 +601,20 @@ void TMainForm::fillWindowList()
 
 bool TMainForm::SessionEnding(bool mayAsk)
 {
+    // Each child in turn; the first that refuses keeps everything open.
     if (mayAsk) {
         for (TDocumentWindow *document : Documents())
             if (!document->CloseQuery())
                 return false;
     }
+    // The documents are saved or given up by now: a settings file that
+    // cannot be written is reported, but does not keep the program open.
     runCommand(m_prompts, [this] { SaveSettings(); });
     return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    // Each child in turn; the first that refuses keeps everything open.
-    for (TDocumentWindow *document : Documents()) {
-        if (!document->CloseQuery()) {
-            event->ignore();
-            return;
-        }
-    }
-    // The documents are saved or given up by now: a settings file that
-    // cannot be written is reported, but does not keep the program open.
-    runCommand(m_prompts, [this] { SaveSettings(); });
-    event->accept();
+    // Exit asks as the end of a session does.
+    event->setAccepted(SessionEnding(true));
 }

@@ -1,11 +1,21 @@
 #include "Prompts.h"
 
+#include "filefilter.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
+
+QString fileDialogFilter(std::string_view filter)
+{
+    QStringList entries;
+    for (const auto &entry : kestova::nameFilters(filter))
+        entries << QString::fromStdString(entry);
+    return entries.join(QStringLiteral(";;"));
+}
 
 void QtPrompts::message(const QString &text)
 {

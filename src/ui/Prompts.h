@@ -2,9 +2,14 @@
 #include <QFont>
 #include <QString>
 #include <optional>
+#include <string_view>
 
 class QDialog;
 class QWidget;
+
+// A file picker's filter ("Java file|*.java;*.jav|...") as Qt's pickers
+// take it, entries joined by ";;".
+QString fileDialogFilter(std::string_view filter);
 
 // Every modal question and picker the program shows goes through here, so
 // tests can answer them from a script instead of blocking on a window.

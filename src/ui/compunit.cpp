@@ -70,11 +70,7 @@ private:
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
 {
-    SetCaption(QStringLiteral("MDI Child"));
-    QFont design(QStringLiteral("System"));
-    design.setPixelSize(13);
-    setFont(design);
-    RichEdit1->SetEditorFont(design);
+    setFont(RichEdit1->EditorFont());
     // The output of a compile is part of its editor window's business.
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
