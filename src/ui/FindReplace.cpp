@@ -26,21 +26,6 @@ QLineEdit *textField(QWidget *parent, const char *name, const QString &accessibl
     return edit;
 }
 
-QLabel *labelFor(QWidget *parent, const QString &text, QWidget *buddy)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-QCheckBox *matchCaseBox(QWidget *parent)
-{
-    auto *box = new QCheckBox(QStringLiteral("Match &case"), parent);
-    box->setObjectName(QStringLiteral("MatchCaseBox"));
-    box->setAccessibleName(QStringLiteral("Match case"));
-    return box;
-}
-
 QPushButton *button(QWidget *parent, const QString &text, const char *name, const QString &accessibleName)
 {
     auto *b = new QPushButton(text, parent);
@@ -48,22 +33,6 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
     b->setAccessibleName(accessibleName);
     b->setAutoDefault(false);
     return b;
-}
-
-// Modeless, and closing only hides: the texts must outlive each showing.
-void prepareDialog(QDialog &dialog, const char *name, const QString &title)
-{
-    dialog.setObjectName(QLatin1String(name));
-    dialog.setWindowTitle(title);
-    dialog.setModal(false);
-    dialog.setSizeGripEnabled(false);
-}
-
-void showOrRaise(QDialog &dialog)
-{
-    dialog.show();
-    dialog.raise();
-    dialog.activateWindow();
 }
 
 // The bytes `text` has in the document as the editor shows it, or none when
@@ -96,94 +65,90 @@ void bringToFront(TDocumentWindow &window)
 
 } // namespace
 
-TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
+TSearchDialog::TSearchDialog(QWidget *parent, const char *name, const QString &title) : QDialog(parent)
 {
-    prepareDialog(*this, "FindDialog1", QStringLiteral("Find"));
+    setObjectName(QLatin1String(name));
+    setWindowTitle(title);
+    // Modeless, and closing only hides: the texts must outlive each showing.
+    setModal(false);
+    setSizeGripEnabled(false);
     FindTextEdit = textField(this, "FindTextEdit", QStringLiteral("Find what"));
-    MatchCaseBox = matchCaseBox(this);
+    MatchCaseBox = new QCheckBox(QStringLiteral("Match &case"), this);
+    MatchCaseBox->setObjectName(QStringLiteral("MatchCaseBox"));
+    MatchCaseBox->setAccessibleName(QStringLiteral("Match case"));
     FindNextBtn = button(this, QStringLiteral("&Find Next"), "FindNextBtn", QStringLiteral("Find Next"));
-    CancelBtn = button(this, QStringLiteral("Cancel"), "CancelBtn", QStringLiteral("Cancel"));
     FindNextBtn->setDefault(true);
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(labelFor(this, QStringLiteral("Fi&nd what"), FindTextEdit), 0, 0);
-    grid->addWidget(FindTextEdit, 0, 1);
-    grid->addWidget(MatchCaseBox, 1, 0, 1, 2);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(FindNextBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 3, 1);
-    grid->setRowStretch(2, 1);
-
-    connect(FindNextBtn, &QPushButton::clicked, this, &TFindDialog::findNext);
+    CancelBtn = button(this, QStringLiteral("Cancel"), "CancelBtn", QStringLiteral("Cancel"));
+    connect(FindNextBtn, &QPushButton::clicked, this, &TSearchDialog::findNext);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TFindDialog::FindText() const
+void TSearchDialog::layOut(const QList<QPair<QString, QLineEdit *>> &rows, const QList<QPushButton *> &buttons)
+{
+    auto *grid = new QGridLayout(this);
+    QWidget *previous = nullptr;
+    const auto follow = [&previous](QWidget *next) {
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
+    };
+    const int count = static_cast<int>(rows.size());
+    for (int row = 0; row < count; ++row) {
+        QLineEdit *field = rows[row].second;
+        auto *label = new QLabel(rows[row].first, this);
+        label->setBuddy(field);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        follow(field);
+    }
+    grid->addWidget(MatchCaseBox, count, 0, 1, 2);
+    follow(MatchCaseBox);
+    auto *column = new QVBoxLayout;
+    for (QPushButton *b : buttons) {
+        column->addWidget(b);
+        follow(b);
+    }
+    column->addStretch();
+    grid->addLayout(column, 0, 2, count + 2, 1);
+    grid->setRowStretch(count + 1, 1);
+}
+
+QString TSearchDialog::FindText() const
 {
     return FindTextEdit->text();
 }
 
-bool TFindDialog::MatchCase() const
+bool TSearchDialog::MatchCase() const
 {
     return MatchCaseBox->isChecked();
 }
 
-void TFindDialog::Execute()
+void TSearchDialog::Execute()
 {
-    showOrRaise(*this);
+    show();
+    raise();
+    activateWindow();
 }
 
-TReplaceDialog::TReplaceDialog(QWidget *parent) : QDialog(parent)
+TFindDialog::TFindDialog(QWidget *parent) : TSearchDialog(parent, "FindDialog1", QStringLiteral("Find"))
 {
-    prepareDialog(*this, "ReplaceDialog1", QStringLiteral("Replace"));
-    FindTextEdit = textField(this, "FindTextEdit", QStringLiteral("Find what"));
+    layOut({{QStringLiteral("Fi&nd what"), FindTextEdit}}, {FindNextBtn, CancelBtn});
+}
+
+TReplaceDialog::TReplaceDialog(QWidget *parent) : TSearchDialog(parent, "ReplaceDialog1", QStringLiteral("Replace"))
+{
     ReplaceTextEdit = textField(this, "ReplaceTextEdit", QStringLiteral("Replace with"));
-    MatchCaseBox = matchCaseBox(this);
-    FindNextBtn = button(this, QStringLiteral("&Find Next"), "FindNextBtn", QStringLiteral("Find Next"));
     ReplaceBtn = button(this, QStringLiteral("&Replace"), "ReplaceBtn", QStringLiteral("Replace"));
     ReplaceAllBtn = button(this, QStringLiteral("Replace &All"), "ReplaceAllBtn", QStringLiteral("Replace All"));
-    CancelBtn = button(this, QStringLiteral("Cancel"), "CancelBtn", QStringLiteral("Cancel"));
-    FindNextBtn->setDefault(true);
-
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(labelFor(this, QStringLiteral("Fi&nd what"), FindTextEdit), 0, 0);
-    grid->addWidget(FindTextEdit, 0, 1);
-    grid->addWidget(labelFor(this, QStringLiteral("Re&place with"), ReplaceTextEdit), 1, 0);
-    grid->addWidget(ReplaceTextEdit, 1, 1);
-    grid->addWidget(MatchCaseBox, 2, 0, 1, 2);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {FindNextBtn, ReplaceBtn, ReplaceAllBtn, CancelBtn})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    grid->addLayout(buttons, 0, 2, 4, 1);
-    grid->setRowStretch(3, 1);
-
-    connect(FindNextBtn, &QPushButton::clicked, this, &TReplaceDialog::findNext);
+    layOut({{QStringLiteral("Fi&nd what"), FindTextEdit}, {QStringLiteral("Re&place with"), ReplaceTextEdit}},
+           {FindNextBtn, ReplaceBtn, ReplaceAllBtn, CancelBtn});
     connect(ReplaceBtn, &QPushButton::clicked, this, [this] { emit replace(false); });
     connect(ReplaceAllBtn, &QPushButton::clicked, this, [this] { emit replace(true); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString TReplaceDialog::FindText() const
-{
-    return FindTextEdit->text();
 }
 
 QString TReplaceDialog::ReplaceText() const
 {
     return ReplaceTextEdit->text();
-}
-
-bool TReplaceDialog::MatchCase() const
-{
-    return MatchCaseBox->isChecked();
-}
-
-void TReplaceDialog::Execute()
-{
-    showOrRaise(*this);
 }
 
 bool FindStep(TDocumentWindow *window, const QString &find, bool matchCase, Prompts &prompts)

@@ -7,14 +7,13 @@ class QPushButton;
 class Prompts;
 class TDocumentWindow;
 
-// The find dialog: modeless, one for the whole program. Cancel and the
-// close box only hide it, so its text and Match case stay for the next
-// showing. It searches down only; there is no direction or whole-word choice.
-class TFindDialog : public QDialog {
+// What the find and replace dialogs share. Each is modeless, one for the
+// whole program; Cancel and the close box only hide it, so its texts and
+// Match case stay for the next showing. They search down only; there is no
+// direction or whole-word choice.
+class TSearchDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFindDialog(QWidget *parent = nullptr);
-
     QString FindText() const;
     bool MatchCase() const;
     // Shows the dialog, or brings it to the top when it is open already.
@@ -27,30 +26,33 @@ public:
 
 signals:
     void findNext();
+
+protected:
+    TSearchDialog(QWidget *parent, const char *name, const QString &title);
+    // The labelled text rows over Match case, the buttons in a column at
+    // their right; the tab order follows.
+    void layOut(const QList<QPair<QString, QLineEdit *>> &rows, const QList<QPushButton *> &buttons);
 };
 
-// The replace dialog: the find dialog's fields plus the replacement text.
-class TReplaceDialog : public QDialog {
+class TFindDialog : public TSearchDialog {
+    Q_OBJECT
+public:
+    explicit TFindDialog(QWidget *parent = nullptr);
+};
+
+// The find dialog's fields plus the replacement text.
+class TReplaceDialog : public TSearchDialog {
     Q_OBJECT
 public:
     explicit TReplaceDialog(QWidget *parent = nullptr);
 
-    QString FindText() const;
     QString ReplaceText() const;
-    bool MatchCase() const;
-    // Shows the dialog, or brings it to the top when it is open already.
-    void Execute();
 
-    QLineEdit *FindTextEdit;
     QLineEdit *ReplaceTextEdit;
-    QCheckBox *MatchCaseBox;
-    QPushButton *FindNextBtn;
     QPushButton *ReplaceBtn;
     QPushButton *ReplaceAllBtn;
-    QPushButton *CancelBtn;
 
 signals:
-    void findNext();
     // `all` is true for Replace All, false for Replace.
     void replace(bool all);
 };

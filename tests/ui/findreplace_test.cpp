@@ -346,6 +346,19 @@ private slots:
         QCOMPARE(replace.findChildren<QPushButton *>().size(), 4);
         QCOMPARE(replace.MatchCaseBox->accessibleName(), QStringLiteral("Match case"));
         QCOMPARE(replace.ReplaceAllBtn->accessibleName(), QStringLiteral("Replace All"));
+
+        // Tab goes through the controls in the order they are shown.
+        const auto tabOrder = [](QWidget *first, int count) {
+            QList<QWidget *> order{first};
+            while (order.size() < count)
+                order << order.last()->nextInFocusChain();
+            return order;
+        };
+        QCOMPARE(tabOrder(find.FindTextEdit, 4),
+                 (QList<QWidget *>{find.FindTextEdit, find.MatchCaseBox, find.FindNextBtn, find.CancelBtn}));
+        QCOMPARE(tabOrder(replace.FindTextEdit, 7),
+                 (QList<QWidget *>{replace.FindTextEdit, replace.ReplaceTextEdit, replace.MatchCaseBox,
+                                   replace.FindNextBtn, replace.ReplaceBtn, replace.ReplaceAllBtn, replace.CancelBtn}));
     }
 
     void buttonsSignal()
