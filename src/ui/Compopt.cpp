@@ -67,7 +67,8 @@ TCompileOptForm::TCompileOptForm(Prompts &prompts, QWidget *parent) : QDialog(pa
     layout->addLayout(buttons);
 }
 
-QLineEdit *TCompileOptForm::addRow(QGridLayout &rows, int row, const QString &label, const QString &name, bool directory)
+QLineEdit *TCompileOptForm::addRow(QGridLayout &rows, int row, const QString &label, const QString &name,
+                                   bool directory)
 {
     auto *caption = new QLabel(label, this);
     caption->setObjectName(QStringLiteral("Label%1").arg(row + 1));
