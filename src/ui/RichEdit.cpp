@@ -191,10 +191,10 @@ void TRichEdit::ReplaceRange(long long start, long long end, std::string_view by
     // whole document at once: when a big range is most of the text, putting
     // in the whole new text, the bytes around the range copied along, is the
     // faster way to the same result and the same single Undo step.
-    const std::string_view text = Bytes();
-    const auto length = static_cast<long long>(text.size());
+    const long long length = SendScintilla(SCI_GETLENGTH);
     const long long range = end - start;
     if (range >= (1LL << 20) && range * 3 >= length * 2 && range < length) {
+        const std::string_view text = Bytes();
         std::string whole;
         whole.reserve(static_cast<std::size_t>(length - range) + bytes.size());
         whole.append(text.substr(0, static_cast<std::size_t>(start)));
