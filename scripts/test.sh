@@ -11,10 +11,12 @@ jobs=$(nproc)
 run_suite() { # build dir, extra cmake options...
   local dir="$1"; shift
   echo "=== $(basename "$dir"): configure and build"
-  cmake -S "$here" -B "$dir" -G Ninja "$@" >/dev/null
+  # Tests are built even where run.sh switched them off in the cache, and
+  # finding none fails.
+  cmake -S "$here" -B "$dir" -G Ninja -DKESTOVA_BUILD_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "=== $(basename "$dir"): tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j "$jobs" --timeout 600)
 }
 
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
