@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.CompileOptForm->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
+    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
     form.OpenEditor(QString::fromLocal8Bit(argv[2]), true);
     TMDIChild *editor = form.ActiveEditor();
 
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     start = std::chrono::steady_clock::now();
     sinceTick.start();
     ticker.start();
-    form.CompileItemClick();
+    form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
     if (!prompts.messages.isEmpty())
         return 1; // it did not start
     // The verdict's message ends the measurement; nothing polls meanwhile.

@@ -89,14 +89,14 @@ int compiles(const QString &compilerDir, const QString &source, int count)
 {
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.CompileOptForm->JavaPath->setText(compilerDir);
+    form.findChild<TCompileOptForm *>()->JavaPath->setText(compilerDir);
     form.OpenEditor(source, true);
     TMDIChild *editor = form.ActiveEditor();
     Usage first;
     for (int i = 0; i < count; ++i) {
         prompts.messages.clear();
-        form.MdiArea->setActiveSubWindow(editor);
-        form.CompileItemClick();
+        form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
         waitUntil([&] { return !prompts.messages.isEmpty(); });
         if (editor->OutputForm)
             editor->OutputForm->close();

@@ -1,43 +1,47 @@
 #include "commands.h"
 
+#include <stdexcept>
+
 namespace kestova {
 namespace {
 
+// The items of each menu in their order; a new command's row goes after the
+// items its menu already has.
 constexpr MenuItemDef fileItems[] = {
-    {"FileNewItem", "&New", "Create a new file"},
-    {"FileOpenItem", "&Open", "Open an existing file"},
-    {"FileCloseItem", "&Close", "Close current file"},
-    {"FileSaveItem", "&Save", "Save current file"},
-    {"FileSaveAsItem", "Save &As...", "Save current file as..."},
-    {"N1", "-", ""},
-    {"FileExitItem", "E&xit", "Exit the application"},
+    {"FileNewItem", "&New", "Create a new file", Command::FileNew},
+    {"FileOpenItem", "&Open", "Open an existing file", Command::FileOpen},
+    {"FileCloseItem", "&Close", "Close current file", Command::FileClose},
+    {"FileSaveItem", "&Save", "Save current file", Command::FileSave},
+    {"FileSaveAsItem", "Save &As...", "Save current file as...", Command::FileSaveAs},
+    {"N1", "-", "", std::nullopt},
+    {"FileExitItem", "E&xit", "Exit the application", Command::FileExit},
 };
 constexpr MenuItemDef editItems[] = {
-    {"CutItem", "Cu&t", "Cut to clipboard"},
-    {"CopyItem", "&Copy", "Copy to clipboard"},
-    {"PasteItem", "&Paste", "Paste from clipboard"},
-    {"N2", "-", ""},
-    {"SearchItem", "Search", "Search for text"},
-    {"ReplaceItem", "Replace", "Replace text"},
-    {"N3", "-", ""},
-    {"FontItem", "&Font", "Change Font"},
+    {"CutItem", "Cu&t", "Cut to clipboard", Command::Cut},
+    {"CopyItem", "&Copy", "Copy to clipboard", Command::Copy},
+    {"PasteItem", "&Paste", "Paste from clipboard", Command::Paste},
+    {"N2", "-", "", std::nullopt},
+    {"SearchItem", "Search", "Search for text", Command::Search},
+    {"ReplaceItem", "Replace", "Replace text", Command::Replace},
+    {"N3", "-", "", std::nullopt},
+    {"FontItem", "&Font", "Change Font", Command::Font},
 };
 constexpr MenuItemDef javaItems[] = {
-    {"CompileItem", "Compile", "Compile Java Code"},
-    {"JavaOptions1", "Java Options", "Java Options"},
+    {"CompileItem", "Compile", "Compile Java Code", Command::Compile},
+    {"JavaOptions1", "Java Options", "Java Options", Command::JavaOptions},
 };
 constexpr MenuItemDef runItems[] = {
-    {"BrowserItem", "Browser", ""},
-    {"InterpreterItem", "Interpreter", ""},
+    {"BrowserItem", "Browser", "", Command::Browser},
+    {"InterpreterItem", "Interpreter", "", Command::Interpreter},
 };
 constexpr MenuItemDef windowItems[] = {
-    {"WindowCascadeItem", "&Cascade", "Arrange windows to overlap"},
-    {"WindowTileItem", "&Tile", "Arrange windows without overlap"},
-    {"WindowArrangeItem", "&Arrange Icons", "Arrange window icons at bottom of main window"},
-    {"WindowMinimizeItem", "&Minimize All", "Minimize all windows"},
+    {"WindowCascadeItem", "&Cascade", "Arrange windows to overlap", Command::WindowCascade},
+    {"WindowTileItem", "&Tile", "Arrange windows without overlap", Command::WindowTile},
+    {"WindowArrangeItem", "&Arrange Icons", "Arrange window icons at bottom of main window", Command::WindowArrange},
+    {"WindowMinimizeItem", "&Minimize All", "Minimize all windows", Command::WindowMinimize},
 };
 constexpr MenuItemDef helpItems[] = {
-    {"HelpAboutItem", "&About", ""},
+    {"HelpAboutItem", "&About", "", Command::HelpAbout},
 };
 
 constexpr MenuDef menus[] = {
@@ -50,18 +54,18 @@ constexpr MenuDef menus[] = {
 };
 
 constexpr ButtonDef buttons[] = {
-    {"NewBtn", "New|", "new", "FileNewItem", 3, 25},
-    {"OpenBtn", "Open|", "open", "FileOpenItem", 28, 25},
-    {"SaveBtn", "Save|", "save", "FileSaveItem", 52, 25},
-    {"CutBtn", "Cut|", "cut", "CutItem", 87, 25},
-    {"CopyBtn", "Copy|", "copy", "CopyItem", 111, 25},
-    {"PasteBtn", "Paste|", "paste", "PasteItem", 135, 25},
-    {"SearchBtn", "Search|", "search", "SearchItem", 170, 25},
-    {"ReplaceBtn", "Replace|", "replace", "ReplaceItem", 195, 25},
-    {"BrowserBtn", "Browser|", "browser", "BrowserItem", 232, 23},
-    {"InterpreterBtn", "Interpreter|", "interpreter", "InterpreterItem", 255, 25},
-    {"CompileBtn", "Compile|", "compile", "CompileItem", 320, 25},
-    {"ExitBtn", "Exit|", "exit", "FileExitItem", 400, 25},
+    {"NewBtn", "New|", "new", Command::FileNew, 3, 25},
+    {"OpenBtn", "Open|", "open", Command::FileOpen, 28, 25},
+    {"SaveBtn", "Save|", "save", Command::FileSave, 52, 25},
+    {"CutBtn", "Cut|", "cut", Command::Cut, 87, 25},
+    {"CopyBtn", "Copy|", "copy", Command::Copy, 111, 25},
+    {"PasteBtn", "Paste|", "paste", Command::Paste, 135, 25},
+    {"SearchBtn", "Search|", "search", Command::Search, 170, 25},
+    {"ReplaceBtn", "Replace|", "replace", Command::Replace, 195, 25},
+    {"BrowserBtn", "Browser|", "browser", Command::Browser, 232, 23},
+    {"InterpreterBtn", "Interpreter|", "interpreter", Command::Interpreter, 255, 25},
+    {"CompileBtn", "Compile|", "compile", Command::Compile, 320, 25},
+    {"ExitBtn", "Exit|", "exit", Command::FileExit, 400, 25},
 };
 
 constexpr std::string_view enabledWithChildren[] = {
@@ -77,6 +81,15 @@ constexpr std::string_view enabledWithChildren[] = {
 std::span<const MenuDef> mainMenu() { return menus; }
 std::span<const ButtonDef> toolBar() { return buttons; }
 std::span<const std::string_view> childDependentCommands() { return enabledWithChildren; }
+
+const MenuItemDef &menuItemOf(Command command)
+{
+    for (const auto &menu : menus)
+        for (const auto &item : menu.items)
+            if (item.command == command)
+                return item;
+    throw std::logic_error("a command without a menu item");
+}
 
 std::string_view hintShortPart(std::string_view hint)
 {

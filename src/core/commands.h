@@ -1,15 +1,47 @@
 #pragma once
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
 namespace kestova {
+
+// Every command a menu item or a tool-bar button runs. To add one: a value
+// here, one row in the menu table of commands.cpp (after the items its menu
+// already has), and its handler in TMainForm::handler(), whose switch the
+// compiler checks for a missing value (-Wswitch, -Wreturn-type).
+enum class Command {
+    FileNew,
+    FileOpen,
+    FileClose,
+    FileSave,
+    FileSaveAs,
+    FileExit,
+    Cut,
+    Copy,
+    Paste,
+    Search,
+    Replace,
+    Font,
+    Compile,
+    JavaOptions,
+    Browser,
+    Interpreter,
+    WindowCascade,
+    WindowTile,
+    WindowArrange,
+    WindowMinimize,
+    HelpAbout,
+};
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::HelpAbout) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {
     std::string_view name;    // object name
     std::string_view caption; // '&' marks the access key
     std::string_view hint;    // empty when the item has none
+    std::optional<Command> command; // none for a separator
 };
 
 struct MenuDef {
@@ -23,13 +55,16 @@ struct ButtonDef {
     std::string_view name;
     std::string_view hint;    // "New|": short part "New", long part empty
     std::string_view picture; // file name of the picture, without extension
-    std::string_view command; // the menu item whose handler it runs
+    Command command;          // the command it runs, the same as its menu item's
     int left;                 // left edge on the tool bar, in pixels
     int width;
 };
 
 std::span<const MenuDef> mainMenu();
 std::span<const ButtonDef> toolBar();
+
+// The menu item that runs `command`.
+const MenuItemDef &menuItemOf(Command command);
 
 // The 25 commands enabled exactly while at least one MDI child is open,
 // in the order the rule sets them.

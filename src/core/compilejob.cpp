@@ -54,7 +54,7 @@ Pipe makePipe(const char *failure)
 
 } // namespace
 
-CompileJob::CompileJob(const std::vector<std::string> &argv, Handler handler)
+CompileJob::CompileJob(const std::vector<std::string> &argv, Handler handler, std::string workingDirectory)
     : m_handler(std::move(handler))
 {
     Pipe out = makePipe("Error Creating output pipe");
@@ -63,6 +63,7 @@ CompileJob::CompileJob(const std::vector<std::string> &argv, Handler handler)
     SpawnOptions options;
     options.stdoutFd = out.write.get();
     options.stderrFd = err.write.get();
+    options.workingDirectory = std::move(workingDirectory);
     const pid_t pid = spawnProcess(argv, options);
     // Only the compiler (and what it starts) may hold the write ends, or the
     // streams would never end.

@@ -47,10 +47,10 @@ public:
     static constexpr std::size_t maxLineBytes = std::size_t(16) << 20;
 
     // Starts argv[0] (looked up on PATH when it holds no '/') with argv as it
-    // stands, then both readers. Throws EPipeFailure when a pipe cannot be
+    // stands, in `workingDirectory` (ours when empty), then both readers. Throws EPipeFailure when a pipe cannot be
     // made and EkvExecFileGeneralFailure when the compiler cannot be started;
     // then no descriptor stays open, no thread runs and no handler is called.
-    CompileJob(const std::vector<std::string> &argv, Handler handler);
+    CompileJob(const std::vector<std::string> &argv, Handler handler, std::string workingDirectory = {});
 
     // Joins both readers. Destroy the job only after both `finished` calls
     // have returned. Destroyed earlier, it blocks until both streams have

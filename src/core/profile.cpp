@@ -321,13 +321,15 @@ bool ProfileFile::exists() const
     return ::stat(m_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ProfileFile::readString(std::string_view section, std::string_view key, std::string_view def) const
+std::string ProfileFile::text() const
 {
     std::error_code ec;
-    const std::optional<std::string> text = readFileBytes(m_path, ec);
-    if (!text)
-        return std::string(def);
-    return profileLookup(*text, section, key).value_or(std::string(def));
+    return readFileBytes(m_path, ec).value_or(std::string());
+}
+
+std::string ProfileFile::readString(std::string_view section, std::string_view key, std::string_view def) const
+{
+    return profileLookup(text(), section, key).value_or(std::string(def));
 }
 
 int ProfileFile::readInteger(std::string_view section, std::string_view key, int def) const
@@ -335,19 +337,27 @@ int ProfileFile::readInteger(std::string_view section, std::string_view key, int
     return profileInteger(readString(section, key, ""), def);
 }
 
-void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+void ProfileFile::write(std::span<const ProfileEntry> entries)
 {
     std::error_code ec;
-    const std::optional<std::string> old = readFileBytes(m_path, ec);
+    std::optional<std::string> old = readFileBytes(m_path, ec);
     if (!old && !meansNoFile(ec))
         throw KvError("Unable to write to " + m_shownName);
-    const std::string text = profileWithValue(old.value_or(std::string()), section, key, value);
+    std::string text = std::move(old).value_or(std::string());
+    for (const ProfileEntry &entry : entries)
+        text = profileWithValue(text, entry.section, entry.key, entry.value);
 
     // A directory that cannot be made shows as the write's own failure below.
     if (const auto slash = m_path.rfind('/'); slash != std::string::npos && slash > 0)
         std::filesystem::create_directories(m_path.substr(0, slash), ec);
     if (writeFileAtomically(m_path, text))
         throw KvError("Unable to write to " + m_shownName);
+}
+
+void ProfileFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const ProfileEntry entry{section, key, value};
+    write({&entry, 1});
 }
 
 void ProfileFile::writeInteger(std::string_view section, std::string_view key, int value)

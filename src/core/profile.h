@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,13 @@ int profileInteger(std::string_view text, int def);
 // absolute path (a relative one would move with the current directory).
 std::string settingsFilePath();
 
+// One key to set in a settings file.
+struct ProfileEntry {
+    std::string_view section;
+    std::string_view key;
+    std::string_view value;
+};
+
 // One settings file on disk. Every read reads the file afresh and every write
 // replaces it at once, so nothing is cached between calls and another
 // program's changes are seen by the next read.
@@ -69,14 +77,23 @@ public:
     // A regular file (or a link to one) of that name exists; a directory does not count.
     bool exists() const;
 
+    // The file's bytes; empty when it is absent or cannot be read.
+    std::string text() const;
+
     // `def` when the file, the section or the key is absent or the file cannot be read.
     std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
     // `def` also when the stored text is no integer.
     int readInteger(std::string_view section, std::string_view key, int def) const;
 
-    // Rewrites the file atomically, creating it and its directory when missing.
-    // Throws KvError("Unable to write to " + shownName) when the file cannot be
-    // written, or when it exists but cannot be read (rewriting it would lose it).
+    // Sets every entry, in order, as profileWithValue does, from one reading
+    // of the file, and replaces the file atomically in one write, creating it
+    // and its directory when missing. Throws KvError("Unable to write to " +
+    // shownName) when the file cannot be written, or when it exists but cannot
+    // be read (rewriting it would lose it); throws as profileWithValue does for
+    // a name that cannot be stored. After a throw the old file is whole and
+    // none of the entries is in it.
+    void write(std::span<const ProfileEntry> entries);
+    // One entry, as write() sets it.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
 

@@ -17,6 +17,7 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace {
 
@@ -69,17 +71,17 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     ReplaceDialog1 = new TReplaceDialog(this);
     // Every press acts on whichever window is the active child at that moment.
     connect(FindDialog1, &TFindDialog::findNext, this, [this] {
-        runCommand(m_prompts, [this] {
+        ::runCommand(m_prompts, [this] {
             FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
         });
     });
     connect(ReplaceDialog1, &TReplaceDialog::findNext, this, [this] {
-        runCommand(m_prompts, [this] {
+        ::runCommand(m_prompts, [this] {
             FindStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->MatchCase(), m_prompts);
         });
     });
     connect(ReplaceDialog1, &TReplaceDialog::replace, this, [this](bool all) {
-        runCommand(m_prompts, [this, all] {
+        ::runCommand(m_prompts, [this, all] {
             ReplaceStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
                         ReplaceDialog1->MatchCase(), all, m_prompts);
         });
@@ -118,31 +120,11 @@ void TMainForm::createMenus()
             action->setObjectName(qs(itemDef.name));
             action->setStatusTip(qs(kestova::hintLongPart(itemDef.hint)));
             m_items.insert(qs(itemDef.name), action);
+            if (const auto command = itemDef.command)
+                connect(action, &QAction::triggered, this, [this, command = *command] { runCommand(command); });
         }
     }
-    connect(Menu(QStringLiteral("Window1")), &QMenu::aboutToShow, this, &TMainForm::fillWindowList);
-
-    bind(QStringLiteral("FileNewItem"), [this] { FileNewItemClick(); });
-    bind(QStringLiteral("FileOpenItem"), [this] { FileOpenItemClick(); });
-    bind(QStringLiteral("FileCloseItem"), [this] { FileCloseItemClick(); });
-    bind(QStringLiteral("FileSaveItem"), [this] { FileSaveItemClick(); });
-    bind(QStringLiteral("FileSaveAsItem"), [this] { FileSaveAsItemClick(); });
-    bind(QStringLiteral("FileExitItem"), [this] { FileExitItemClick(); });
-    bind(QStringLiteral("CutItem"), [this] { CutItemClick(); });
-    bind(QStringLiteral("CopyItem"), [this] { CopyItemClick(); });
-    bind(QStringLiteral("PasteItem"), [this] { PasteItemClick(); });
-    bind(QStringLiteral("FontItem"), [this] { FontItemClick(); });
-    bind(QStringLiteral("WindowCascadeItem"), [this] { WindowCascadeItemClick(); });
-    bind(QStringLiteral("WindowTileItem"), [this] { WindowTileItemClick(); });
-    bind(QStringLiteral("WindowArrangeItem"), [this] { WindowArrangeItemClick(); });
-    bind(QStringLiteral("WindowMinimizeItem"), [this] { WindowMinimizeItemClick(); });
-    bind(QStringLiteral("HelpAboutItem"), [this] { HelpAboutItemClick(); });
-    bind(QStringLiteral("JavaOptions1"), [this] { JavaOptions1Click(); });
-    bind(QStringLiteral("BrowserItem"), [this] { BrowserItemClick(); });
-    bind(QStringLiteral("CompileItem"), [this] { CompileItemClick(); });
-    bind(QStringLiteral("SearchItem"), [this] { SearchItemClick(); });
-    bind(QStringLiteral("ReplaceItem"), [this] { ReplaceItemClick(); });
-    bind(QStringLiteral("InterpreterItem"), [this] { InterpreterItemClick(); });
+    connect(m_menus.value(QStringLiteral("Window1")), &QMenu::aboutToShow, this, &TMainForm::fillWindowList);
 }
 
 void TMainForm::createSpeedPanel()
@@ -162,24 +144,48 @@ void TMainForm::createSpeedPanel()
         button->setStatusTip(qs(kestova::hintLongPart(def.hint)));
         button->setAccessibleName(qs(kestova::hintShortPart(def.hint)));
         // What the command does, in its menu item's words.
-        button->setAccessibleDescription(Item(qs(def.command))->statusTip());
+        button->setAccessibleDescription(qs(kestova::hintLongPart(kestova::menuItemOf(def.command).hint)));
         button->setFocusPolicy(Qt::NoFocus);
-        const QString command = qs(def.command);
-        connect(button, &QToolButton::clicked, this, [this, command] { Item(command)->trigger(); });
+        connect(button, &QToolButton::clicked, this, [this, command = def.command] { runCommand(command); });
         m_buttons.insert(qs(def.name), button);
     }
 }
 
-void TMainForm::bind(const QString &name, std::function<void()> handler)
+TMainForm::Handler TMainForm::handler(kestova::Command command)
 {
-    connect(Item(name), &QAction::triggered, this, [this, handler = std::move(handler)] {
-        runCommand(m_prompts, handler);
-    });
+    using kestova::Command;
+    // No default: the compiler names any command left without a handler.
+    switch (command) {
+    case Command::FileNew: return &TMainForm::FileNewItemClick;
+    case Command::FileOpen: return &TMainForm::FileOpenItemClick;
+    case Command::FileClose: return &TMainForm::FileCloseItemClick;
+    case Command::FileSave: return &TMainForm::FileSaveItemClick;
+    case Command::FileSaveAs: return &TMainForm::FileSaveAsItemClick;
+    case Command::FileExit: return &TMainForm::FileExitItemClick;
+    case Command::Cut: return &TMainForm::CutItemClick;
+    case Command::Copy: return &TMainForm::CopyItemClick;
+    case Command::Paste: return &TMainForm::PasteItemClick;
+    case Command::Search: return &TMainForm::SearchItemClick;
+    case Command::Replace: return &TMainForm::ReplaceItemClick;
+    case Command::Font: return &TMainForm::FontItemClick;
+    case Command::Compile: return &TMainForm::CompileItemClick;
+    case Command::JavaOptions: return &TMainForm::JavaOptions1Click;
+    case Command::Browser: return &TMainForm::BrowserItemClick;
+    case Command::Interpreter: return &TMainForm::InterpreterItemClick;
+    case Command::WindowCascade: return &TMainForm::WindowCascadeItemClick;
+    case Command::WindowTile: return &TMainForm::WindowTileItemClick;
+    case Command::WindowArrange: return &TMainForm::WindowArrangeItemClick;
+    case Command::WindowMinimize: return &TMainForm::WindowMinimizeItemClick;
+    case Command::HelpAbout: return &TMainForm::HelpAboutItemClick;
+    }
+    throw std::logic_error("a command without a handler");
 }
 
-QAction *TMainForm::Item(const QString &name) const { return m_items.value(name); }
-QToolButton *TMainForm::Button(const QString &name) const { return m_buttons.value(name); }
-QMenu *TMainForm::Menu(const QString &name) const { return m_menus.value(name); }
+void TMainForm::runCommand(kestova::Command command)
+{
+    // A disabled item or button never reaches here, as a user could not reach it.
+    ::runCommand(m_prompts, [this, command] { (this->*handler(command))(); });
+}
 
 QList<TDocumentWindow *> TMainForm::Documents() const
 {
@@ -221,10 +227,10 @@ void TMainForm::UpdateMenuItems()
 {
     const bool any = !Documents().isEmpty();
     for (const auto name : kestova::childDependentCommands()) {
-        if (QAction *item = Item(qs(name)))
+        if (QAction *item = m_items.value(qs(name)))
             item->setEnabled(any);
         else
-            Button(qs(name))->setEnabled(any);
+            m_buttons.value(qs(name))->setEnabled(any);
     }
 }
 
@@ -235,7 +241,7 @@ void TMainForm::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     centreOnScreen();
-    QMetaObject::invokeMethod(this, [this] { runCommand(m_prompts, [this] { FormShow(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] { ::runCommand(m_prompts, [this] { FormShow(); }); }, Qt::QueuedConnection);
 }
 
 void TMainForm::centreOnScreen()
@@ -263,41 +269,42 @@ void TMainForm::FormShow()
 
 namespace {
 
-QString readText(const kestova::ProfileFile &ini, std::string_view section, std::string_view key,
-                 std::string_view def = {})
+QString settingText(const kestova::SettingValues &values, kestova::Setting setting)
 {
-    return QString::fromStdString(ini.readString(section, key, def));
+    return QString::fromStdString(values.text(setting));
 }
 
 } // namespace
 
 void TMainForm::loadOptions()
 {
-    CompileOptForm->JavaPath->setText(readText(*IniFile, "Options", "CompilerPath"));
-    CompileOptForm->DirectoryPath->setText(readText(*IniFile, "Options", "DirectoryPath"));
-    CompileOptForm->ClassPath->setText(readText(*IniFile, "Options", "ClassPath"));
-    CompileOptForm->BrowserPath->setText(readText(*IniFile, "Options", "Browser"));
-    CompileOptForm->Interpreter->setText(readText(*IniFile, "Options", "Interpreter"));
+    using kestova::Setting;
+    CompileOptForm->JavaPath->setText(settingText(m_settings, Setting::CompilerPath));
+    CompileOptForm->DirectoryPath->setText(settingText(m_settings, Setting::DirectoryPath));
+    CompileOptForm->ClassPath->setText(settingText(m_settings, Setting::ClassPath));
+    CompileOptForm->BrowserPath->setText(settingText(m_settings, Setting::Browser));
+    CompileOptForm->Interpreter->setText(settingText(m_settings, Setting::Interpreter));
 }
 
 void TMainForm::loadSettings()
 {
+    using kestova::Setting;
+    m_settings = kestova::readSettings(*IniFile);
     loadOptions();
-    const std::string options = IniFile->readString("Options", "CompilerOptions", "");
     // An empty face name is never applied.
-    if (const QString face = readText(*IniFile, "Setup", "FontName", "System"); !face.isEmpty())
+    if (const QString face = settingText(m_settings, Setting::FontName); !face.isEmpty())
         EditorFont.setFamily(face);
-    if (const int size = IniFile->readInteger("Setup", "FontSize", 10); size > 0)
+    if (const int size = m_settings.integer(Setting::FontSize); size > 0)
         EditorFont.setPointSize(size);
     // Each applied as soon as it is read; Left and Top place the frame.
-    resize(width(), IniFile->readInteger("Setup", "Height", 298));
-    resize(IniFile->readInteger("Setup", "Width", 435), height());
-    move(IniFile->readInteger("Setup", "Left", 195), y());
-    move(x(), IniFile->readInteger("Setup", "Top", 110));
+    resize(width(), m_settings.integer(Setting::Height));
+    resize(m_settings.integer(Setting::Width), height());
+    move(m_settings.integer(Setting::Left), y());
+    move(x(), m_settings.integer(Setting::Top));
     auto boxes = CompileOptForm->Switches();
-    kestova::ApplyOptionsText(options, boxes);
+    kestova::ApplyOptionsText(m_settings.text(Setting::CompilerOptions), boxes);
     CompileOptForm->SetSwitches(boxes);
-    LastFile = readText(*IniFile, "Setup", "LastFileName");
+    LastFile = settingText(m_settings, Setting::LastFileName);
     NewMenu();
 }
 
@@ -310,27 +317,30 @@ void TMainForm::firstStart()
     }
     // Cancel: the fields go back to what the (absent) file holds; the boxes
     // keep their ticks, since applying an empty switch text unticks nothing.
+    m_settings = kestova::readSettings(*IniFile);
     loadOptions();
     auto boxes = CompileOptForm->Switches();
-    kestova::ApplyOptionsText(IniFile->readString("Options", "CompilerOptions", ""), boxes);
+    kestova::ApplyOptionsText(m_settings.text(kestova::Setting::CompilerOptions), boxes);
     CompileOptForm->SetSwitches(boxes);
 }
 
 void TMainForm::SaveSettings()
 {
-    IniFile->writeInteger("Setup", "Height", height());
-    IniFile->writeInteger("Setup", "Width", width());
-    IniFile->writeInteger("Setup", "Left", x());
-    IniFile->writeInteger("Setup", "Top", y());
-    IniFile->writeString("Setup", "FontName", EditorFont.family().toStdString());
-    IniFile->writeInteger("Setup", "FontSize", EditorFont.pointSize());
-    IniFile->writeString("Setup", "LastFileName", LastFile.toStdString());
-    IniFile->writeString("Options", "CompilerPath", CompileOptForm->JavaPath->text().toStdString());
-    IniFile->writeString("Options", "DirectoryPath", CompileOptForm->DirectoryPath->text().toStdString());
-    IniFile->writeString("Options", "ClassPath", CompileOptForm->ClassPath->text().toStdString());
-    IniFile->writeString("Options", "Browser", CompileOptForm->BrowserPath->text().toStdString());
-    IniFile->writeString("Options", "Interpreter", CompileOptForm->Interpreter->text().toStdString());
-    IniFile->writeString("Options", "CompilerOptions", kestova::OptionsText(CompileOptForm->Switches()));
+    using kestova::Setting;
+    m_settings.set(Setting::Height, height());
+    m_settings.set(Setting::Width, width());
+    m_settings.set(Setting::Left, x());
+    m_settings.set(Setting::Top, y());
+    m_settings.set(Setting::FontName, EditorFont.family().toStdString());
+    m_settings.set(Setting::FontSize, EditorFont.pointSize());
+    m_settings.set(Setting::LastFileName, LastFile.toStdString());
+    m_settings.set(Setting::CompilerPath, CompileOptForm->JavaPath->text().toStdString());
+    m_settings.set(Setting::DirectoryPath, CompileOptForm->DirectoryPath->text().toStdString());
+    m_settings.set(Setting::ClassPath, CompileOptForm->ClassPath->text().toStdString());
+    m_settings.set(Setting::Browser, CompileOptForm->BrowserPath->text().toStdString());
+    m_settings.set(Setting::Interpreter, CompileOptForm->Interpreter->text().toStdString());
+    m_settings.set(Setting::CompilerOptions, kestova::OptionsText(CompileOptForm->Switches()));
+    kestova::writeSettings(*IniFile, m_settings);
 }
 
 void TMainForm::JavaOptions1Click()
@@ -356,7 +366,7 @@ void TMainForm::NewMenu()
 {
     if (LastFile.isEmpty())
         return;
-    QMenu *file = Menu(QStringLiteral("File1"));
+    QMenu *file = m_menus.value(QStringLiteral("File1"));
     const auto actions = file->actions();
     QAction *before = actions.value(kestova::lastFileMenuIndex);
     QAction *separator = new QAction(file);
@@ -365,14 +375,14 @@ void TMainForm::NewMenu()
     QAction *entry = new QAction(QString(LastFile).replace(QLatin1Char('&'), QStringLiteral("&&")), file);
     entry->setObjectName(QStringLiteral("FileOpenLastItem"));
     file->insertAction(before, entry);
-    connect(entry, &QAction::triggered, this, [this] { runCommand(m_prompts, [this] { FileOpenLastItemClick(); }); });
+    connect(entry, &QAction::triggered, this, [this] { ::runCommand(m_prompts, [this] { FileOpenLastItemClick(); }); });
     // The entry keeps opening the file its caption names, even after LastFile moves on.
     entry->setData(LastFile);
 }
 
 void TMainForm::FileOpenLastItemClick()
 {
-    for (QAction *action : Menu(QStringLiteral("File1"))->actions())
+    for (QAction *action : m_menus.value(QStringLiteral("File1"))->actions())
         if (action->objectName() == QLatin1String("FileOpenLastItem"))
             OpenEditor(action->data().toString(), true);
 }
@@ -429,23 +439,20 @@ void TMainForm::CompileItemClick()
     if (editor->OutputForm)
         editor->OutputForm->close();
 
-    const std::string caption = editor->Caption().toStdString();
-    const auto boxes = CompileOptForm->Switches();
-    const std::string directory = CompileOptForm->DirectoryPath->text().toStdString();
-    const std::string classPath = CompileOptForm->ClassPath->text().toStdString();
-    // Started from an argument vector, never through a shell: a blank or a
-    // quote in a path is data, and each path stays one argument.
-    std::vector<std::string> argv{kestova::compilerFileName(CompileOptForm->JavaPath->text().toStdString())};
-    for (auto &argument : kestova::compilerSwitchArguments(boxes, directory, classPath))
-        argv.push_back(std::move(argument));
-    argv.push_back(caption);
-
-    const QString sourceName = QString::fromStdString(kestova::QuoteIfSpaced(caption));
-    TCompOutForm *output = TCompOutForm::Start(m_prompts, editor, argv);
+    const auto command = kestova::compileCommand(compileOptions(), editor->Caption().toStdString(),
+                                                 QDir::currentPath().toStdString());
+    const QString sourceName = QString::fromStdString(command.shownName);
+    TCompOutForm *output = TCompOutForm::Start(m_prompts, editor, command.argv, command.workingDirectory);
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
     addChild(output);
     editor->OutputForm = output;
+}
+
+kestova::CompileOptions TMainForm::compileOptions() const
+{
+    return {CompileOptForm->JavaPath->text().toStdString(), CompileOptForm->DirectoryPath->text().toStdString(),
+            CompileOptForm->ClassPath->text().toStdString(), CompileOptForm->Switches()};
 }
 
 void TMainForm::FileNewItemClick()
@@ -581,7 +588,7 @@ void TMainForm::HelpAboutItemClick()
 
 void TMainForm::fillWindowList()
 {
-    QMenu *window = Menu(QStringLiteral("Window1"));
+    QMenu *window = m_menus.value(QStringLiteral("Window1"));
     qDeleteAll(m_windowList);
     m_windowList.clear();
     const auto children = MdiArea->subWindowList(QMdiArea::CreationOrder);
@@ -609,7 +616,7 @@ bool TMainForm::SessionEnding(bool mayAsk)
     }
     // The documents are saved or given up by now: a settings file that
     // cannot be written is reported, but does not keep the program open.
-    runCommand(m_prompts, [this] { SaveSettings(); });
+    ::runCommand(m_prompts, [this] { SaveSettings(); });
     return true;
 }
 

@@ -2,10 +2,12 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
-#include <functional>
 #include <memory>
 
+#include "commands.h"
+#include "compilecommand.h"
 #include "profile.h"
+#include "settings.h"
 
 class QAction;
 class QMdiArea;
@@ -27,33 +29,52 @@ public:
     TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // Fields the other windows and the tests read.
-    QString LastFile;
-    QString StartupFile;
-    bool IniFound = false;
-    std::unique_ptr<kestova::ProfileFile> IniFile;
-    QFont EditorFont;
-
-    QMdiArea *MdiArea;
-    TCompileOptForm *CompileOptForm;
-    TAboutBox *AboutBox;
-    TFindDialog *FindDialog1;
-    TReplaceDialog *ReplaceDialog1;
-
-    // A menu item or a tool-bar button by the name the menu table gives it.
-    QAction *Item(const QString &name) const;
-    QToolButton *Button(const QString &name) const;
-    QMenu *Menu(const QString &name) const;
-
+    // Opens a document window captioned `fileName`, with the file's text when
+    // `loadFromDisk`; a file that cannot be read is reported and the window stays.
     void OpenEditor(const QString &fileName, bool loadFromDisk);
     TDocumentWindow *ActiveDocument() const;
     TMDIChild *ActiveEditor() const;
+    // Most recently activated first.
     QList<TDocumentWindow *> Documents() const;
+
+    // The file the last-file entry of the next start will name.
+    const QString &lastFile() const { return LastFile; }
+    // The font later documents get.
+    const QFont &editorFont() const { return EditorFont; }
+
+    // The desktop session is ending: documents are asked about as Exit asks
+    // them when the desktop lets us ask, and the settings are saved. Returns
+    // false when the user refused, so the logout can be cancelled.
+    bool SessionEnding(bool mayAsk);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    using Handler = void (TMainForm::*)();
+    // The handler of every command of the menu table.
+    static Handler handler(kestova::Command command);
+    void runCommand(kestova::Command command);
+
+    void createMenus();
+    void createSpeedPanel();
+    void fillWindowList();
+    void arrangeIcons(int bottom);
+    void centreOnScreen();
+    void loadSettings();
+    void addChild(TDocumentWindow *child);
+    void loadOptions();
+    void firstStart();
+    void UpdateMenuItems();
+    void HintToStatusBar(const QString &hint);
 
     // The last step of the first showing: opens the file named on the command line.
     void FormShow();
     void NewMenu();
     void SaveSettings();
+    kestova::CompileOptions compileOptions() const;
 
     // Command handlers.
     void FileNewItemClick();
@@ -79,34 +100,23 @@ public:
     void ReplaceItemClick();
     void InterpreterItemClick();
 
-    // The desktop session is ending: documents are asked about as Exit asks
-    // them when the desktop lets us ask, and the settings are saved. Returns
-    // false when the user refused, so the logout can be cancelled.
-    bool SessionEnding(bool mayAsk);
+    QString LastFile;
+    QString StartupFile;
+    bool IniFound = false;
+    std::unique_ptr<kestova::ProfileFile> IniFile;
+    kestova::SettingValues m_settings; // as last read or written
+    QFont EditorFont;
 
-    void UpdateMenuItems();
-    void HintToStatusBar(const QString &hint);
-
-protected:
-    bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    void createMenus();
-    void createSpeedPanel();
-    void bind(const QString &name, std::function<void()> handler);
-    void fillWindowList();
-    void arrangeIcons(int bottom);
-    void centreOnScreen();
-    void loadSettings();
-    void addChild(TDocumentWindow *child);
-    void loadOptions();
-    void firstStart();
+    QMdiArea *MdiArea;
+    TCompileOptForm *CompileOptForm;
+    TAboutBox *AboutBox;
+    TFindDialog *FindDialog1;
+    TReplaceDialog *ReplaceDialog1;
 
     Prompts &m_prompts;
+    // Menu items and tool-bar buttons by object name, for the enabling rule.
+    QHash<QString, QWidget *> m_buttons;
     QHash<QString, QAction *> m_items;
-    QHash<QString, QToolButton *> m_buttons;
     QHash<QString, QMenu *> m_menus;
     QList<QAction *> m_windowList; // the Window menu's entries for the open children
     bool m_shown = false;

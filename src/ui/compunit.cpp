@@ -16,10 +16,10 @@ int RunningReaders = 0;
 class TCompileRun : public QObject {
 public:
     // Starts the compile for `form`; throws as the job does, leaving nothing.
-    static void Start(TCompOutForm *form, const std::vector<std::string> &argv)
+    static void Start(TCompOutForm *form, const std::vector<std::string> &argv, const std::string &workingDirectory)
     {
         std::unique_ptr<TCompileRun> run(new TCompileRun(form));
-        run->m_job = std::make_unique<kestova::CompileJob>(argv, run->handler());
+        run->m_job = std::make_unique<kestova::CompileJob>(argv, run->handler(), workingDirectory);
         // Nothing a reader hands over is handled before the main thread
         // returns to its event loop, so both counts are set in time.
         RunningReaders += 2;
@@ -76,11 +76,12 @@ TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(promp
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
 }
 
-TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv)
+TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
+                                  const std::string &workingDirectory)
 {
     std::unique_ptr<TCompOutForm> form(new TCompOutForm(prompts, owner));
     try {
-        TCompileRun::Start(form.get(), argv);
+        TCompileRun::Start(form.get(), argv, workingDirectory);
     } catch (const kestova::EPipeFailure &e) {
         prompts.message(QString::fromUtf8(e.what()));
         throw kestova::KvError("");

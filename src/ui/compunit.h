@@ -19,14 +19,16 @@ extern int RunningReaders;
 class TCompOutForm : public TDocumentWindow {
     Q_OBJECT
 public:
-    // Builds the window and starts argv[0] with argv. The window belongs to
+    // Builds the window and starts argv[0] with argv in `workingDirectory`
+    // (the program's own when empty). The window belongs to
     // no MDI area yet; the caller adds it. When the compiler can't be
     // started this throws and leaves nothing behind: no window, no
     // descriptor, no thread, RunningReaders as it was. A pipe failure is
     // told in a plain box first and then thrown with an empty message; a
     // compiler that can't be started throws "CreateProcess failed".
     // The window goes with `owner` when that is destroyed.
-    static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv);
+    static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
+                               const std::string &workingDirectory = {});
 
     // The source file name as the compile command gave it; the verdict names it.
     QString SourceName;

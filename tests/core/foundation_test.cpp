@@ -46,6 +46,20 @@ TEST(Commands, HintPartsAndTables)
     EXPECT_EQ(mainMenu()[0].items[lastFileMenuIndex - 1].caption, "Save &As...");
 }
 
+TEST(Commands, EachCommandHasOneMenuItemAndButtonsShareIt)
+{
+    std::vector<int> items(commandCount);
+    for (const MenuDef &menu : mainMenu())
+        for (const MenuItemDef &item : menu.items) {
+            EXPECT_EQ(item.caption == "-", !item.command) << item.name;
+            if (item.command)
+                ++items.at(static_cast<std::size_t>(*item.command));
+        }
+    EXPECT_EQ(items, std::vector<int>(commandCount, 1));
+    for (const ButtonDef &button : toolBar())
+        EXPECT_EQ(menuItemOf(button.command).command, button.command) << button.name;
+}
+
 TEST(ErrorBox, FullStopRule)
 {
     const struct { const char *in, *out; } cases[] = {

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "profile.h"
+#include "settings.h"
 
 #include <climits>
 #include <csignal>
@@ -395,6 +396,44 @@ TEST_F(ProfileFileTest, FailedWriteThrowsAndKeepsTheOldFile)
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(slurp(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2) << "no temporary file left";
+}
+
+TEST_F(ProfileFileTest, AFailureHalfWayLeavesTheOldFileWhole)
+{
+    const std::string old = "[Setup]\r\nHeight=1\r\n";
+    put(path, old);
+    ProfileFile ini(path);
+    const ProfileEntry entries[] = {{"Setup", "Height", "2"}, {"Setup", "bad=key", "x"}, {"Setup", "Width", "3"}};
+    EXPECT_THROW(ini.write(entries), std::invalid_argument);
+    EXPECT_EQ(slurp(path), old);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // no temporary left
+}
+
+TEST_F(ProfileFileTest, SettingsTableReadsDefaultsAndWritesInItsOrder)
+{
+    ProfileFile ini(path);
+    SettingValues values = readSettings(ini); // no file: every default
+    EXPECT_EQ(values.integer(Setting::Height), 298);
+    EXPECT_EQ(values.integer(Setting::FontSize), 10);
+    EXPECT_EQ(values.text(Setting::FontName), "System");
+    EXPECT_EQ(values.text(Setting::LastFileName), "");
+
+    values.set(Setting::Left, -5);
+    values.set(Setting::ClassPath, std::string(" padded "));
+    writeSettings(ini, values);
+    EXPECT_EQ(slurp(path), "[Setup]\nHeight=298\nWidth=435\nLeft=-5\nTop=110\nFontName=System\nFontSize=10\n"
+                           "LastFileName=\n\n[Options]\nCompilerPath=\nDirectoryPath=\nClassPath=\" padded \"\n"
+                           "Browser=\nInterpreter=\nCompilerOptions=\n");
+
+    // Read back in one go, with the integer rules, case-blind names and
+    // defaults for what a hand-edited file lacks or garbles.
+    put(path, "[setup]\nheight=0x190\nFontSize=big\n[Options]\nClassPath=\" padded \"\n[Other]\nTop=1\n");
+    const SettingValues read = readSettings(ini);
+    EXPECT_EQ(read.integer(Setting::Height), 400);
+    EXPECT_EQ(read.integer(Setting::FontSize), 10);
+    EXPECT_EQ(read.integer(Setting::Top), 110);
+    EXPECT_EQ(read.text(Setting::ClassPath), " padded ");
+    EXPECT_EQ(read.text(Setting::FontName), "System");
 }
 
 TEST(ProfilePath, ConfigurationDirectory)

@@ -1,3 +1,4 @@
+#include "compilecommand.h"
 #include "switches.h"
 
 #include <algorithm>
@@ -153,4 +154,34 @@ TEST(SwitchesCompilerCheck, NeedsARegularFileNamedJavac)
     EXPECT_EQ(compilerPathProblem(root + "/jdk/bin "),
               "Error!: Unable to find Java Compiler:" + root + "/jdk/bin /javac"); // not trimmed
     fs::remove_all(dir);
+}
+
+TEST(CompileCommandLine, RunsInTheSourceDirectory)
+{
+    using Argv = std::vector<std::string>;
+    const struct {
+        const char *caption;
+        CompileOptions options;
+        Argv argv;
+        const char *shown, *directory;
+    } cases[] = {
+        {"/home/u/src/A.java", {"", "", "", {}}, {"javac", "/home/u/src/A.java"}, "/home/u/src/A.java", "/home/u/src/"},
+        {"/A.java", {"/opt/jdk/bin/", "", "", {}}, {"/opt/jdk/bin/javac", "/A.java"}, "/A.java", "/"},
+        // Never saved: the program's own directory.
+        {"NONAME1", {"jdk/bin", "", "", {}}, {"jdk/bin/javac", "NONAME1"}, "NONAME1", ""},
+        // A relative caption names the file by its name from its own folder,
+        // and a relative compiler directory still means the program's.
+        {"docs/My File.java", {"jdk/bin", "", "", {}}, {"/work/jdk/bin/javac", "My File.java"}, "\"docs/My File.java\"", "docs/"},
+        {"/p q/B.java",
+         {"", "/out dir", "a b:c", ticked({"g", "deprecation"})},
+         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "/p q/B.java"},
+         "\"/p q/B.java\"",
+         "/p q/"},
+    };
+    for (const auto &c : cases) {
+        const CompileCommand command = compileCommand(c.options, c.caption, "/work");
+        EXPECT_EQ(command.argv, c.argv) << c.caption;
+        EXPECT_EQ(command.shownName, c.shown) << c.caption;
+        EXPECT_EQ(command.workingDirectory, c.directory) << c.caption;
+    }
 }

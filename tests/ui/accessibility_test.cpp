@@ -106,13 +106,13 @@ private slots:
 
     void mainWindowWithAnEditorAndAnOutputWindow()
     {
-        form->Item(QStringLiteral("FileNewItem"))->trigger();
+        item(*form, QStringLiteral("FileNewItem"))->trigger();
         TMDIChild *editor = form->ActiveEditor();
         QVERIFY(editor);
         TCompOutForm *output = TCompOutForm::Start(*prompts, editor, {"/bin/echo", "printed"});
         output->SourceName = QStringLiteral("NONAME1");
         output->SetCaption(QStringLiteral("Compiling NONAME1 ..."));
-        form->MdiArea->addSubWindow(output);
+        form->findChild<QMdiArea *>()->addSubWindow(output);
         output->show();
         QTRY_COMPARE(prompts->messages.size(), 1); // its verdict: the window stays
 
@@ -126,7 +126,7 @@ private slots:
                 menuItems << node->text(QAccessible::Name);
         for (const char *command : {"FileNewItem", "FileSaveAsItem", "CompileItem", "JavaOptions1", "InterpreterItem",
                                     "WindowMinimizeItem", "HelpAboutItem"}) {
-            const QString caption = form->Item(QLatin1String(command))->text().remove(QLatin1Char('&'));
+            const QString caption = item(*form, QLatin1String(command))->text().remove(QLatin1Char('&'));
             QVERIFY2(menuItems.contains(caption), command);
         }
 
@@ -158,8 +158,8 @@ private slots:
     void dialogs()
     {
         QStringList unnamed;
-        for (QWidget *dialog : std::initializer_list<QWidget *>{form->CompileOptForm, form->FindDialog1,
-                                                                form->ReplaceDialog1, form->AboutBox}) {
+        for (QWidget *dialog : std::initializer_list<QWidget *>{form->findChild<TCompileOptForm *>(), form->findChild<QDialog *>("FindDialog1"),
+                                                                form->findChild<QDialog *>("ReplaceDialog1"), form->findChild<TAboutBox *>()}) {
             dialog->show();
             for (const QString &control : unnamedControls(*dialog))
                 unnamed << dialog->objectName() + QStringLiteral(": ") + control;

@@ -47,11 +47,14 @@ private slots:
         dir.reset();
     }
 
-    void nothingToCompile()
+    void nothingToCompileWithoutWindows()
     {
-        QVERIFY(!form->Item("CompileItem")->isEnabled()); // no window: the command is off
-        form->CompileItemClick();
-        QCOMPARE(prompts->messages, QStringList{"Nothing to compile!"});
+        // No window: the command is off, so neither the item nor the button reaches it.
+        QVERIFY(!item(*form, "CompileItem")->isEnabled());
+        item(*form, "CompileItem")->trigger();
+        button(*form, "CompileBtn")->click();
+        QVERIFY(prompts->messages.isEmpty());
+        QVERIFY(form->Documents().isEmpty());
     }
 
     void helloCompilesIntoADirectoryWithABlank()
@@ -60,15 +63,31 @@ private slots:
         QDir(dir->path()).mkpath("src dir");
         const QString source = write("src dir/Hello.java",
                                      "public class Hello { public static void main(String[] a) {} }\n");
-        form->CompileOptForm->DirectoryPath->setText(dir->filePath("my classes"));
-        form->CompileOptForm->findChild<QCheckBox *>("CheckBox1")->setChecked(true); // -g
+        form->findChild<TCompileOptForm *>()->DirectoryPath->setText(dir->filePath("my classes"));
+        form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox1")->setChecked(true); // -g
         form->OpenEditor(source, true);
-        form->Button("CompileBtn")->click();
+        button(*form, "CompileBtn")->click();
         const QString quoted = "\"" + source + "\"";
         QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(quoted + " done compiling."), 60000);
         QVERIFY(QFile::exists(dir->filePath("my classes/Hello.class")));
         QTRY_COMPARE(form->Documents().size(), 1); // the output window closed itself
         QVERIFY(!form->ActiveEditor()->OutputForm);
+    }
+
+    void neighboursAreFoundWhereverTheProgramStarted()
+    {
+        // The test runs elsewhere; the compile must run in the sources' folder.
+        QDir(dir->path()).mkpath("app");
+        write("app/B.java", "class B { static int two() { return 2; } }\n");
+        const QString use = write("app/Use.java", "class Use { int x = B.two(); }\n");
+        const QString here = QDir::currentPath();
+        QVERIFY(here != dir->filePath("app"));
+        form->OpenEditor(use, true);
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{use + " done compiling."});
+        QVERIFY(QFile::exists(dir->filePath("app/Use.class")));
+        QCOMPARE(QDir::currentPath(), here); // the program's own never moves
     }
 
     void errorsStayInTheWindow()
@@ -77,7 +96,7 @@ private slots:
         form->OpenEditor(source, true);
         form->ActiveEditor()->RichEdit1->ReplaceRange(0, 0, " ");
         prompts->answers = {Prompts::Answer::No};
-        form->CompileItemClick();
+        item(*form, "CompileItem")->trigger();
         QCOMPARE(prompts->questions,
                  QStringList{source + " has been modified.  Save changes before compiling?"});
         TMDIChild *editor = qobject_cast<TMDIChild *>(form->Documents().at(1));
@@ -91,23 +110,23 @@ private slots:
         QVERIFY(editor->RichEdit1->Modified()); // No keeps the changes unsaved
 
         // Compile while the output window is active.
-        form->MdiArea->setActiveSubWindow(output);
-        form->CompileItemClick();
+        form->findChild<QMdiArea *>()->setActiveSubWindow(output);
+        item(*form, "CompileItem")->trigger();
         QCOMPARE(prompts->messages.last(), QStringLiteral("Nothing to compile!"));
 
         // Cancel at the question: nothing happens, the old output window stays.
-        form->MdiArea->setActiveSubWindow(editor);
+        form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
         prompts->answers = {Prompts::Answer::Cancel};
-        form->CompileItemClick();
+        item(*form, "CompileItem")->trigger();
         QCOMPARE(editor->OutputForm.data(), output);
     }
 
     void missingCompiler()
     {
-        form->CompileOptForm->JavaPath->setText(dir->filePath("no jdk"));
+        form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("no jdk"));
         form->OpenEditor(write("A.java", "class A {}"), true);
         const int readers = RunningReaders;
-        form->Item("CompileItem")->trigger();
+        item(*form, "CompileItem")->trigger();
         QCOMPARE(prompts->errors, QStringList{"CreateProcess failed."});
         QCOMPARE(form->Documents().size(), 1);
         QCOMPARE(RunningReaders, readers);

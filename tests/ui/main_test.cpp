@@ -69,24 +69,24 @@ private slots:
             titles << a->text();
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "Java", "Run", "&Window", "&Help"}));
         QStringList file;
-        for (QAction *a : form->Menu("File1")->actions())
+        for (QAction *a : menu(*form, "File1")->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
-        QCOMPARE(form->Item("FileSaveAsItem")->statusTip(), QStringLiteral("Save current file as..."));
-        QCOMPARE(form->Item("WindowArrangeItem")->statusTip(),
+        QCOMPARE(item(*form, "FileSaveAsItem")->statusTip(), QStringLiteral("Save current file as..."));
+        QCOMPARE(item(*form, "WindowArrangeItem")->statusTip(),
                  QStringLiteral("Arrange window icons at bottom of main window"));
-        QCOMPARE(form->Item("BrowserItem")->statusTip(), QString());
-        QCOMPARE(form->Menu("File1")->menuAction()->statusTip(), QStringLiteral("File related commands"));
-        QCOMPARE(form->Menu("Window1")->menuAction()->statusTip(),
+        QCOMPARE(item(*form, "BrowserItem")->statusTip(), QString());
+        QCOMPARE(menu(*form, "File1")->menuAction()->statusTip(), QStringLiteral("File related commands"));
+        QCOMPARE(menu(*form, "Window1")->menuAction()->statusTip(),
                  QStringLiteral("Window related commands such as Tile and Cascade"));
         for (const char *name : {"Edit1", "Java1", "Run1"})
-            QCOMPARE(form->Menu(name)->menuAction()->statusTip(), QString());
+            QCOMPARE(menu(*form, name)->menuAction()->statusTip(), QString());
 
         const char *order[] = {"NewBtn", "OpenBtn", "SaveBtn", "CutBtn", "CopyBtn", "PasteBtn",
                                "SearchBtn", "ReplaceBtn", "BrowserBtn", "InterpreterBtn", "CompileBtn", "ExitBtn"};
         int lastLeft = -1;
         for (const char *name : order) {
-            QToolButton *b = form->Button(name);
+            QToolButton *b = button(*form, name);
             QVERIFY2(b, name);
             QVERIFY(b->x() > lastLeft);
             lastLeft = b->x();
@@ -94,28 +94,28 @@ private slots:
             QCOMPARE(b->statusTip(), QString());
             QVERIFY(!b->icon().isNull());
         }
-        QCOMPARE(form->Button("BrowserBtn")->width(), 23);
+        QCOMPARE(button(*form, "BrowserBtn")->width(), 23);
     }
 
     void statusBarShowsTheHighlightedItemsHint()
     {
         make();
-        QMenu *fileMenu = form->Menu("File1");
+        QMenu *fileMenu = menu(*form, "File1");
         form->menuBar()->setActiveAction(fileMenu->menuAction());
         QTRY_VERIFY(fileMenu->isVisible());
         QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("File related commands"));
-        fileMenu->setActiveAction(form->Item("FileNewItem"));
+        fileMenu->setActiveAction(item(*form, "FileNewItem"));
         QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Create a new file"));
-        fileMenu->setActiveAction(form->Item("FileOpenItem"));
+        fileMenu->setActiveAction(item(*form, "FileOpenItem"));
         QTRY_COMPARE(form->statusBar()->currentMessage(), QStringLiteral("Open an existing file"));
         fileMenu->hide();
         form->menuBar()->setActiveAction(nullptr);
         QTRY_COMPARE(form->statusBar()->currentMessage(), QString());
 
-        QMenu *run = form->Menu("Run1");
+        QMenu *run = menu(*form, "Run1");
         form->menuBar()->setActiveAction(run->menuAction());
         QTRY_VERIFY(run->isVisible());
-        run->setActiveAction(form->Item("BrowserItem"));
+        run->setActiveAction(item(*form, "BrowserItem"));
         QTRY_COMPARE(form->statusBar()->currentMessage(), QString());
         run->hide();
     }
@@ -129,39 +129,39 @@ private slots:
                                      "PasteItem", "FontItem", "SearchItem", "ReplaceItem", "CompileItem",
                                      "BrowserItem", "InterpreterItem", "WindowCascadeItem", "WindowTileItem",
                                      "WindowArrangeItem", "WindowMinimizeItem"})
-                QVERIFY2(form->Item(name)->isEnabled() == expected, name);
+                QVERIFY2(item(*form, name)->isEnabled() == expected, name);
             for (const char *name : {"SaveBtn", "CutBtn", "CopyBtn", "PasteBtn", "SearchBtn", "ReplaceBtn",
                                      "CompileBtn", "BrowserBtn", "InterpreterBtn"})
-                QVERIFY2(form->Button(name)->isEnabled() == expected, name);
+                QVERIFY2(button(*form, name)->isEnabled() == expected, name);
             for (const char *name : always)
-                QVERIFY2(form->Item(name)->isEnabled(), name);
+                QVERIFY2(item(*form, name)->isEnabled(), name);
             for (const char *name : {"NewBtn", "OpenBtn", "ExitBtn"})
-                QVERIFY2(form->Button(name)->isEnabled(), name);
+                QVERIFY2(button(*form, name)->isEnabled(), name);
         };
         check(false);
-        form->Item("FileNewItem")->trigger();
+        item(*form, "FileNewItem")->trigger();
         QCOMPARE(editor()->Caption(), QStringLiteral("NONAME1"));
         check(true);
-        form->Button("NewBtn")->click();
+        button(*form, "NewBtn")->click();
         QCOMPARE(editor()->Caption(), QStringLiteral("NONAME2"));
-        form->Item("FileCloseItem")->trigger();
+        item(*form, "FileCloseItem")->trigger();
         QTRY_COMPARE(form->Documents().size(), 1);
         check(true);
-        form->Item("FileCloseItem")->trigger();
-        QTRY_VERIFY(!form->Item("FileCloseItem")->isEnabled());
+        item(*form, "FileCloseItem")->trigger();
+        QTRY_VERIFY(!item(*form, "FileCloseItem")->isEnabled());
         check(false);
     }
 
     void newNamesCountOpenChildren()
     {
         make();
-        form->FileNewItemClick();
-        form->FileNewItemClick();
-        form->MdiArea->setActiveSubWindow(form->Documents().at(1)); // NONAME1
+        item(*form, "FileNewItem")->trigger();
+        item(*form, "FileNewItem")->trigger();
+        form->findChild<QMdiArea *>()->setActiveSubWindow(form->Documents().at(1)); // NONAME1
         QCOMPARE(form->ActiveDocument()->Caption(), QStringLiteral("NONAME1"));
-        form->FileCloseItemClick();
+        item(*form, "FileCloseItem")->trigger();
         QTRY_COMPARE(form->Documents().size(), 1);
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         QCOMPARE(editor()->Caption(), QStringLiteral("NONAME2"));
     }
 
@@ -170,25 +170,25 @@ private slots:
         make();
         writeAll(path("A.java"), "class A {}\n");
         prompts->files = {path("A.java")};
-        form->Item("FileOpenItem")->trigger();
+        item(*form, "FileOpenItem")->trigger();
         QCOMPARE(prompts->openFilters.value(0),
                  QStringLiteral("Java file (*.java *.jav);;Html file (*.html *.htm);;All files (*)"));
         QCOMPARE(editor()->Caption(), path("A.java"));
         QCOMPARE(QByteArray(editor()->RichEdit1->Bytes().data(), 11), QByteArray("class A {}\n"));
         QVERIFY(!editor()->RichEdit1->Modified());
-        QCOMPARE(form->LastFile, path("A.java"));
+        QCOMPARE(form->lastFile(), path("A.java"));
 
         // Missing file: the report, an empty window under the name, LastFile all the same.
         prompts->files = {path("missing.java")};
-        form->FileOpenItemClick();
+        item(*form, "FileOpenItem")->trigger();
         QCOMPARE(prompts->messages, QStringList{"Error opening:" + path("missing.java")});
         QCOMPARE(editor()->Caption(), path("missing.java"));
         QVERIFY(editor()->RichEdit1->Bytes().empty());
-        QCOMPARE(form->LastFile, path("missing.java"));
+        QCOMPARE(form->lastFile(), path("missing.java"));
         QCOMPARE(form->Documents().size(), 2);
 
         // Cancel opens nothing.
-        form->FileOpenItemClick();
+        item(*form, "FileOpenItem")->trigger();
         QCOMPARE(form->Documents().size(), 2);
     }
 
@@ -198,8 +198,7 @@ private slots:
         make({"kestova", path("Start Me.java"), path("ignored.java")});
         QTRY_COMPARE(form->Documents().size(), 1);
         QCOMPARE(editor()->Caption(), path("Start Me.java"));
-        QCOMPARE(form->LastFile, path("Start Me.java"));
-        QVERIFY(form->StartupFile.isEmpty());
+        QCOMPARE(form->lastFile(), path("Start Me.java"));
     }
 
     void bytesRoundTripUnchanged_data()
@@ -223,7 +222,7 @@ private slots:
         form->OpenEditor(path("f.txt"), true);
         QVERIFY(prompts->messages.isEmpty());
         editor()->RichEdit1->SetModified(true);
-        form->FileSaveItemClick();
+        item(*form, "FileSaveItem")->trigger();
         QVERIFY(!editor()->RichEdit1->Modified());
         QCOMPARE(readAll(path("f.txt")), bytes);
     }
@@ -240,7 +239,7 @@ private slots:
             edit->setFocus();
             edit->SetSelection(3, 0);
             QTest::keyClick(edit, Qt::Key_Return);
-            form->FileSaveItemClick();
+            item(*form, "FileSaveItem")->trigger();
             QCOMPARE(readAll(path(name)), expected);
         }
     }
@@ -259,7 +258,7 @@ private slots:
         auto oldHandler = signal(SIGXFSZ, SIG_IGN);
         rlimit small{4096, old.rlim_max};
         setrlimit(RLIMIT_FSIZE, &small);
-        form->Item("FileSaveItem")->trigger();
+        item(*form, "FileSaveItem")->trigger();
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, oldHandler);
 
@@ -270,10 +269,10 @@ private slots:
                  (QStringList{"keep.txt", "TOLVANE.INI"})); // no temporary file left
 
         // Save As into a directory that does not exist: the caption stays.
-        form->FileSaveAsItemClick(); // cancelled picker: nothing happens
+        item(*form, "FileSaveAsItem")->trigger(); // cancelled picker: nothing happens
         QCOMPARE(prompts->errors.size(), 1);
         prompts->files = {path("nowhere/new.txt")};
-        form->Item("FileSaveAsItem")->trigger();
+        item(*form, "FileSaveAsItem")->trigger();
         QCOMPARE(prompts->errors.value(1), "Cannot create file " + path("nowhere/new.txt") + ".");
         QCOMPARE(editor()->Caption(), path("keep.txt"));
     }
@@ -281,42 +280,42 @@ private slots:
     void saveWritesNonameInTheCurrentDirectory()
     {
         make();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         editor()->RichEdit1->ReplaceSelection("hi");
-        form->FileSaveItemClick();
+        item(*form, "FileSaveItem")->trigger();
         QCOMPARE(readAll(QDir::current().filePath("NONAME1")), QByteArray("hi"));
         prompts->files = {path("Other.java")};
-        form->FileSaveAsItemClick();
+        item(*form, "FileSaveAsItem")->trigger();
         QCOMPARE(editor()->Caption(), path("Other.java"));
         QCOMPARE(readAll(path("Other.java")), QByteArray("hi"));
-        QVERIFY(form->LastFile.isEmpty());
+        QVERIFY(form->lastFile().isEmpty());
     }
 
     void closeCheckAsksAboutChanges()
     {
         make();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         editor()->RichEdit1->ReplaceSelection("text");
         prompts->answers = {Prompts::Answer::Cancel};
-        form->FileCloseItemClick();
+        item(*form, "FileCloseItem")->trigger();
         QCOMPARE(prompts->questions, QStringList{"NONAME1 has been modified.  Save changes?"});
         QCOMPARE(form->Documents().size(), 1);
         QVERIFY(editor()->RichEdit1->Modified());
 
         prompts->answers = {Prompts::Answer::No};
-        form->FileCloseItemClick();
+        item(*form, "FileCloseItem")->trigger();
         QTRY_COMPARE(form->Documents().size(), 0);
         QVERIFY(!QFile::exists("NONAME1"));
 
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         editor()->RichEdit1->ReplaceSelection("keep me");
         prompts->answers = {Prompts::Answer::Yes};
-        form->FileCloseItemClick();
+        item(*form, "FileCloseItem")->trigger();
         QTRY_COMPARE(form->Documents().size(), 0);
         QCOMPARE(readAll("NONAME1"), QByteArray("keep me"));
 
-        form->FileNewItemClick();
-        form->FileCloseItemClick(); // unchanged: no question
+        item(*form, "FileNewItem")->trigger();
+        item(*form, "FileCloseItem")->trigger(); // unchanged: no question
         QTRY_COMPARE(form->Documents().size(), 0);
         QCOMPARE(prompts->questions.size(), 3);
     }
@@ -324,17 +323,17 @@ private slots:
     void exitStopsAtTheFirstRefusal()
     {
         make();
-        form->FileNewItemClick();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
+        item(*form, "FileNewItem")->trigger();
         form->Documents().at(0)->RichEdit1->ReplaceSelection("a");
         form->Documents().at(1)->RichEdit1->ReplaceSelection("b");
         prompts->answers = {Prompts::Answer::Cancel};
-        form->Item("FileExitItem")->trigger();
+        item(*form, "FileExitItem")->trigger();
         QVERIFY(form->isVisible());
         QCOMPARE(prompts->questions, QStringList{"NONAME2 has been modified.  Save changes?"});
 
         prompts->answers = {Prompts::Answer::No, Prompts::Answer::No};
-        form->Button("ExitBtn")->click();
+        button(*form, "ExitBtn")->click();
         QTRY_VERIFY(!form->isVisible());
         QCOMPARE(prompts->questions.size(), 3);
     }
@@ -342,7 +341,7 @@ private slots:
     void sessionEndAsksAsExitDoes()
     {
         make();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         editor()->RichEdit1->ReplaceSelection("unsaved");
         prompts->answers = {Prompts::Answer::Cancel};
         QVERIFY(!form->SessionEnding(true)); // refused: the logout is cancelled
@@ -364,31 +363,31 @@ private slots:
     {
         make();
         writeAll(path("a.txt"), "a");
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         const QFont system = editor()->RichEdit1->EditorFont();
         QCOMPARE(system.family(), QStringLiteral("System"));
 
         // Cancel makes the shown font the editor font.
-        form->FontItemClick();
+        item(*form, "FontItem")->trigger();
         QCOMPARE(prompts->fontsOffered.value(0).family(), QStringLiteral("System"));
-        QCOMPARE(form->EditorFont.family(), QStringLiteral("System"));
+        QCOMPARE(form->editorFont().family(), QStringLiteral("System"));
 
         QFont chosen(QStringLiteral("Courier"), 14);
         prompts->fonts = {chosen};
-        form->Item("FontItem")->trigger();
+        item(*form, "FontItem")->trigger();
         QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("Courier"));
-        QCOMPARE(form->EditorFont.pointSize(), 14);
+        QCOMPARE(form->editorFont().pointSize(), 14);
 
         form->OpenEditor(path("a.txt"), true);
         QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("Courier"));
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("System"));
     }
 
     void lineColumnPanelFollowsTheCaret()
     {
         make();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         TMDIChild *child = editor();
         QCOMPARE(child->PanelText(0), QStringLiteral("   1:  1 "));
         child->RichEdit1->setFocus();
@@ -413,18 +412,18 @@ private slots:
     void clipboardCommandsActOnTheActiveWindow()
     {
         make();
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         editor()->RichEdit1->ReplaceSelection("hello world");
         editor()->RichEdit1->SetSelection(0, 5);
-        form->Item("CutItem")->trigger();
+        item(*form, "CutItem")->trigger();
         QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" world"));
         editor()->RichEdit1->SetSelection(6, 0);
-        form->Button("PasteBtn")->click();
+        button(*form, "PasteBtn")->click();
         QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" worldhello"));
         editor()->RichEdit1->SetSelection(0, 6);
-        form->CopyItemClick();
+        item(*form, "CopyItem")->trigger();
         editor()->RichEdit1->SetSelection(0, 0);
-        form->PasteItemClick();
+        item(*form, "PasteItem")->trigger();
         QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view(" world worldhello"));
     }
 
@@ -432,26 +431,26 @@ private slots:
     {
         make();
         for (int i = 0; i < 3; ++i)
-            form->FileNewItemClick();
-        form->MdiArea->setActiveSubWindow(form->Documents().at(1));
-        form->WindowTileItemClick();
+            item(*form, "FileNewItem")->trigger();
+        form->findChild<QMdiArea *>()->setActiveSubWindow(form->Documents().at(1));
+        item(*form, "WindowTileItem")->trigger();
         const auto docs = form->Documents();
         for (auto *d : docs)
-            QCOMPARE(d->width(), form->MdiArea->viewport()->width());
+            QCOMPARE(d->width(), form->findChild<QMdiArea *>()->viewport()->width());
         QList<int> tops;
         for (auto *d : docs)
             tops << d->y();
         std::sort(tops.begin(), tops.end());
         QVERIFY(tops[0] < tops[1] && tops[1] < tops[2]);
 
-        form->WindowCascadeItemClick();
+        item(*form, "WindowCascadeItem")->trigger();
         QVERIFY(docs[0]->geometry().intersects(docs[1]->geometry()));
 
         // The Window menu lists each child under its caption, the active one marked.
-        emit form->Menu("Window1")->aboutToShow();
+        emit menu(*form, "Window1")->aboutToShow();
         QStringList listed;
         QString marked;
-        for (QAction *a : form->Menu("Window1")->actions())
+        for (QAction *a : menu(*form, "Window1")->actions())
             if (a->isCheckable()) {
                 listed << a->text();
                 if (a->isChecked())
@@ -459,17 +458,17 @@ private slots:
             }
         QCOMPARE(listed, (QStringList{"NONAME1", "NONAME2", "NONAME3"}));
         QCOMPARE(marked, form->ActiveDocument()->Caption());
-        for (QAction *a : form->Menu("Window1")->actions())
+        for (QAction *a : menu(*form, "Window1")->actions())
             if (a->text() == QLatin1String("NONAME1"))
                 a->trigger();
         QCOMPARE(form->ActiveDocument()->Caption(), QStringLiteral("NONAME1"));
 
-        form->Item("WindowMinimizeItem")->trigger();
+        item(*form, "WindowMinimizeItem")->trigger();
         for (auto *d : docs)
             QVERIFY(d->isMinimized());
-        form->WindowArrangeItemClick();
+        item(*form, "WindowArrangeItem")->trigger();
         for (auto *d : docs)
-            QCOMPARE(d->geometry().bottom(), form->MdiArea->viewport()->height() - 1);
+            QCOMPARE(d->geometry().bottom(), form->findChild<QMdiArea *>()->viewport()->height() - 1);
     }
 
     void aboutBoxIsModal()
@@ -481,12 +480,12 @@ private slots:
             auto *ok = d.findChild<QPushButton *>("OKButton");
             return ok && ok->isDefault() && ok->text() == QLatin1String("OK");
         });
-        form->Item("HelpAboutItem")->trigger();
+        item(*form, "HelpAboutItem")->trigger();
         QCOMPARE(caption, QStringLiteral("About"));
         QVERIFY(prompts->modals.empty());
-        auto *name = form->AboutBox->findChild<QLabel *>("ProductName");
+        auto *name = form->findChild<TAboutBox *>()->findChild<QLabel *>("ProductName");
         QCOMPARE(name->text(), QStringLiteral("Kestova"));
-        QCOMPARE(form->AboutBox->findChild<QLabel *>("Version")->text(), QStringLiteral("1.0b"));
+        QCOMPARE(form->findChild<TAboutBox *>()->findChild<QLabel *>("Version")->text(), QStringLiteral("1.0b"));
     }
 };
 

@@ -40,7 +40,7 @@ private slots:
         qputenv("RUN_RECORD_FILE", record.toUtf8());
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
-        form->CompileOptForm->BrowserPath->setText(KESTOVA_STANDINS_DIR "/run_record");
+        form->findChild<TCompileOptForm *>()->BrowserPath->setText(KESTOVA_STANDINS_DIR "/run_record");
     }
     void cleanup()
     {
@@ -54,7 +54,7 @@ private slots:
         const QString name = dir->filePath("my dir/$(touch x); -rf 'a'.html");
         form->OpenEditor(name, false);
         const QString before = QDir::currentPath();
-        form->Item("BrowserItem")->trigger();
+        item(*form, "BrowserItem")->trigger();
         QTRY_VERIFY(QFile::exists(record));
         QCOMPARE(recorded(), (QStringList{QDir(dir->filePath("my dir")).canonicalPath(), name}));
         QCOMPARE(QDir::currentPath(), before);
@@ -64,10 +64,10 @@ private slots:
 
     void interpreterNeedsASavedDocument()
     {
-        form->CompileOptForm->Interpreter->setText(KESTOVA_STANDINS_DIR "/run_record");
-        form->FileNewItemClick();
+        form->findChild<TCompileOptForm *>()->Interpreter->setText(KESTOVA_STANDINS_DIR "/run_record");
+        item(*form, "FileNewItem")->trigger();
         const QString before = QDir::currentPath();
-        form->Button("InterpreterBtn")->click();
+        button(*form, "InterpreterBtn")->click();
         QCOMPARE(prompts->errors, QStringList{"File not found."});
         QCOMPARE(QDir::currentPath(), before);
         QVERIFY(!QFile::exists(record));
@@ -75,8 +75,8 @@ private slots:
 
     void nothingWithoutAnEditorWindow()
     {
-        form->BrowserItemClick();
-        form->InterpreterItemClick();
+        item(*form, "BrowserItem")->trigger();
+        item(*form, "InterpreterItem")->trigger();
         QVERIFY(prompts->errors.isEmpty());
         QVERIFY(!QFile::exists(record));
     }

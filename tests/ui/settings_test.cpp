@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -25,7 +27,7 @@ class SettingsTest : public QObject {
     void start(QStringList args = {"kestova"})
     {
         form = std::make_unique<TMainForm>(*prompts, args);
-        form->FormShow();
+        showAndStart(*form);
     }
     // Closes the main window as the user would and forgets it.
     void stop()
@@ -33,7 +35,7 @@ class SettingsTest : public QObject {
         form->close();
         form.reset();
     }
-    QCheckBox *box(int n) const { return form->CompileOptForm->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(n)); }
+    QCheckBox *box(int n) const { return form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>(QStringLiteral("CheckBox%1").arg(n)); }
 
 private slots:
     void init()
@@ -52,9 +54,9 @@ private slots:
     {
         prompts->modals.push_back([](QDialog &) { return false; }); // a first start: Cancel
         start();
-        form->CompileOptForm->show();
+        form->findChild<TCompileOptForm *>()->show();
         QStringList captions;
-        for (QCheckBox *b : form->CompileOptForm->GroupBox1->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
+        for (QCheckBox *b : form->findChild<TCompileOptForm *>()->GroupBox1->findChildren<QCheckBox *>(Qt::FindDirectChildrenOnly))
             captions << b->text();
         QCOMPARE(captions, (QStringList{"g", "O", "debug", "depend", "nowarn", "verbose", "nowrite", "deprecation"}));
         // "deprecation" sits at the top of the right column, above "nowarn".
@@ -93,7 +95,7 @@ private slots:
         });
         start();
         QCOMPARE(readAll(ini()), QByteArray("<absent>"));
-        QCOMPARE(form->CompileOptForm->JavaPath->text(), QString());
+        QCOMPARE(form->findChild<TCompileOptForm *>()->JavaPath->text(), QString());
         QVERIFY(box(2)->isChecked()); // ticks are never undone by an empty switch text
         stop();
         QVERIFY(readAll(ini()).contains("CompilerOptions=O\n"));
@@ -105,29 +107,29 @@ private slots:
         QFile(ini()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         start();
         QVERIFY(prompts->messages.isEmpty());
-        QCOMPARE(form->CompileOptForm->JavaPath->text(), QStringLiteral("/usr/bin"));
-        QCOMPARE(form->CompileOptForm->Interpreter->text(), QStringLiteral("/usr/bin/java -Xmx64m"));
+        QCOMPARE(form->findChild<TCompileOptForm *>()->JavaPath->text(), QStringLiteral("/usr/bin"));
+        QCOMPARE(form->findChild<TCompileOptForm *>()->Interpreter->text(), QStringLiteral("/usr/bin/java -Xmx64m"));
         QVERIFY(box(1)->isChecked() && box(8)->isChecked() && box(2)->isChecked());
         QVERIFY(!box(3)->isChecked());
-        QCOMPARE(form->EditorFont.family(), QStringLiteral("Courier"));
-        QCOMPARE(form->EditorFont.pointSize(), 12);
+        QCOMPARE(form->editorFont().family(), QStringLiteral("Courier"));
+        QCOMPARE(form->editorFont().pointSize(), 12);
         QCOMPARE(form->width(), 600);
         QCOMPARE(form->height(), 0x190);
         QCOMPARE(form->x(), -5);
-        QCOMPARE(form->LastFile, QStringLiteral("/tmp/Last File.java"));
+        QCOMPARE(form->lastFile(), QStringLiteral("/tmp/Last File.java"));
         QStringList file;
-        for (QAction *a : form->Menu("File1")->actions())
+        for (QAction *a : menu(*form, "File1")->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "/tmp/Last File.java",
                                     "-", "E&xit"}));
 
         // Java Options, OK: every key written again, other lines left alone.
-        form->CompileOptForm->BrowserPath->setText("/usr/bin/firefox");
+        form->findChild<TCompileOptForm *>()->BrowserPath->setText("/usr/bin/firefox");
         prompts->modals.push_back([](QDialog &d) {
             d.accept();
             return true;
         });
-        form->Item("JavaOptions1")->trigger();
+        item(*form, "JavaOptions1")->trigger();
         const QByteArray text = readAll(ini());
         QVERIFY(text.contains("Browser=/usr/bin/firefox\n"));
         QVERIFY(text.contains("; kept as it is\n"));
@@ -135,11 +137,41 @@ private slots:
         QVERIFY(text.contains("CompilerOptions=g O deprecation\n"));
     }
 
+    void oneSaveIsOneReplacement()
+    {
+        QFile::copy(QStringLiteral(KESTOVA_STANDINS_DIR "/../ui/settings_sample.ini"), ini());
+        QFile(ini()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        start();
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir->path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE) >= 0);
+        prompts->modals.push_back([](QDialog &d) {
+            d.accept();
+            return true;
+        });
+        item(*form, "JavaOptions1")->trigger();
+        int replacements = 0, writes = 0;
+        alignas(inotify_event) char events[64 * 1024];
+        for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+            for (char *at = events; at < events + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(at);
+                if (event->mask & IN_MOVED_TO && event->len && QByteArray(event->name) == "TOLVANE.INI")
+                    ++replacements;
+                if (event->mask & IN_CLOSE_WRITE)
+                    ++writes;
+                at += sizeof(inotify_event) + event->len;
+            }
+        ::close(watch);
+        QCOMPARE(replacements, 1);
+        QCOMPARE(writes, 1);
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
     void compilerCheckRefusesOk()
     {
         QFile(ini()).open(QIODevice::WriteOnly);
         start();
-        auto *opt = form->CompileOptForm;
+        auto *opt = form->findChild<TCompileOptForm *>();
         opt->JavaPath->setText(dir->path() + "/");
         QDir(dir->path()).mkdir("javac"); // a directory does not count
         opt->show();
@@ -159,7 +191,7 @@ private slots:
     {
         QFile(ini()).open(QIODevice::WriteOnly);
         start();
-        auto *opt = form->CompileOptForm;
+        auto *opt = form->findChild<TCompileOptForm *>();
         opt->ClassPath->setText("/a:/b");
         prompts->directories = {QStringLiteral("/opt/classes")};
         opt->findChild<QToolButton *>("SpeedButton3")->click();

@@ -3,8 +3,12 @@
 // no test ever blocks on a box or a picker.
 #include "Prompts.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMenu>
+#include <QToolButton>
 #include <QStringList>
 #include <QTest>
 #include <deque>
@@ -86,4 +90,25 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// The main window's parts by object name, as a user or a screen reader finds
+// them; a name that is not there fails the test where it is asked for.
+template <typename T> T *part(const QObject &window, const QString &name)
+{
+    T *found = window.findChild<T *>(name);
+    if (!found)
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    return found;
+}
+inline QAction *item(const QObject &window, const QString &name) { return part<QAction>(window, name); }
+inline QToolButton *button(const QObject &window, const QString &name) { return part<QToolButton>(window, name); }
+inline QMenu *menu(const QObject &window, const QString &name) { return part<QMenu>(window, name); }
+
+// Shows a main window and lets its first showing end: the settings are read
+// and the start-up file is opened.
+inline void showAndStart(QWidget &window)
+{
+    window.show();
+    QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
 }
