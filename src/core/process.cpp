@@ -6,10 +6,28 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char **environ;
 
 namespace kestova {
+
+void Fd::reset()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+bool makePipe(Pipe &pipe, int flags)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | flags) != 0)
+        return false;
+    pipe.read = Fd(fds[0]);
+    pipe.write = Fd(fds[1]);
+    return true;
+}
 
 pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &options)
 {
@@ -27,7 +45,9 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &opt
     posix_spawnattr_t attr;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attr);
-    if (options.stdinFromDevNull)
+    if (options.stdinFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.stdinFd, 0);
+    else if (options.stdinFromDevNull)
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (options.stdoutFd >= 0)
         posix_spawn_file_actions_adddup2(&actions, options.stdoutFd, 1);
@@ -47,7 +67,12 @@ pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &opt
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (options.newProcessGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);

@@ -1,14 +1,51 @@
 #pragma once
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace kestova {
 
+// Owns one descriptor until it is closed or handed on.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(Fd &&other) noexcept : m_fd(other.release()) {}
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
+    ~Fd() { reset(); }
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset();
+
+private:
+    int m_fd = -1;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+// A pipe with close-on-exec on both ends (plus `flags` such as O_NONBLOCK),
+// so that no child inherits an end it is not handed on purpose. Returns
+// false with errno set when it cannot be made.
+bool makePipe(Pipe &pipe, int flags = 0);
+
 struct SpawnOptions {
+    int stdinFd = -1;        // becomes the child's standard input; -1 gives /dev/null or ours
     int stdoutFd = -1;       // becomes the child's standard output; -1 keeps ours
     int stderrFd = -1;       // becomes the child's standard error; -1 keeps ours
-    bool stdinFromDevNull = true;
+    bool stdinFromDevNull = true; // when no stdinFd is given
+    bool newProcessGroup = false; // the child leads a group of its own, so a signal reaches all it starts
     std::string workingDirectory; // the child's current directory; empty keeps ours
 };
 

@@ -3,70 +3,11 @@
 #include "Childwin.h"
 #include "Prompts.h"
 #include "RichEdit.h"
-#include "compilejob.h"
+#include "JobLink.h"
 
 #include <memory>
 
 int RunningReaders = 0;
-
-// One compile, living on the main thread. It owns the job and outlives the
-// window when it must: readers may still hand text over after the window has
-// gone (its editor window was destroyed, or the program is ending), and they
-// must then reach this object, never the dead window.
-class TCompileRun : public QObject {
-public:
-    // Starts the compile for `form`; throws as the job does, leaving nothing.
-    static void Start(TCompOutForm *form, const std::vector<std::string> &argv, const std::string &workingDirectory)
-    {
-        std::unique_ptr<TCompileRun> run(new TCompileRun(form));
-        run->m_job = std::make_unique<kestova::CompileJob>(argv, run->handler(), workingDirectory);
-        // Nothing a reader hands over is handled before the main thread
-        // returns to its event loop, so both counts are set in time.
-        RunningReaders += 2;
-        form->m_readersRunning = 2;
-        run.release(); // frees itself once both streams have been handled
-    }
-
-private:
-    explicit TCompileRun(TCompOutForm *form) : m_form(form) {}
-
-    kestova::CompileJob::Handler handler()
-    {
-        // The blocking hand-over keeps a reader waiting until its text is in
-        // the window, so a fast compiler waits in its writes and nothing
-        // piles up; the bytes stay valid for as long as the reader waits.
-        return {
-            [this](kestova::Stream, std::string_view bytes) {
-                QMetaObject::invokeMethod(this, [this, bytes] { AppendChunk(bytes); },
-                                          Qt::BlockingQueuedConnection);
-            },
-            [this](kestova::Stream) {
-                QMetaObject::invokeMethod(this, [this] { ReaderDone(); }, Qt::BlockingQueuedConnection);
-            },
-        };
-    }
-
-    void AppendChunk(std::string_view bytes)
-    {
-        if (m_form)
-            m_form->RichEdit1->AppendBytes(bytes);
-    }
-
-    void ReaderDone()
-    {
-        --RunningReaders;
-        if (m_form)
-            m_form->ReaderDone();
-        // Deferred: the job's destructor joins the readers, and the second
-        // one is still inside this hand-over.
-        if (++m_streamsEnded == 2)
-            deleteLater();
-    }
-
-    std::unique_ptr<kestova::CompileJob> m_job; // written by the main thread before the readers start
-    QPointer<TCompOutForm> m_form;               // main thread only
-    int m_streamsEnded = 0;                      // main thread only
-};
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
 {
@@ -77,16 +18,50 @@ TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(promp
 }
 
 TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
-                                  const std::string &workingDirectory)
+                                  const std::string &workingDirectory, std::function<void(bool)> afterCompile)
 {
     std::unique_ptr<TCompOutForm> form(new TCompOutForm(prompts, owner));
+    QPointer<TCompOutForm> window(form.get());
+    TJobLink::Callbacks callbacks{
+        [window](kestova::Stream, std::string_view bytes) {
+            if (window)
+                window->RichEdit1->AppendBytes(bytes);
+        },
+        [window](kestova::Stream) {
+            --RunningReaders;
+            if (window)
+                window->ReaderDone();
+        },
+        // Only after both streams, and so after the verdict's box.
+        [afterCompile](const kestova::ExitStatus &status) {
+            if (afterCompile)
+                afterCompile(!status.signaled && !status.stopped && status.code == 0);
+        },
+    };
     try {
-        TCompileRun::Start(form.get(), argv, workingDirectory);
+        kestova::ProcessJob::Options options;
+        options.workingDirectory = workingDirectory;
+        form->m_link = TJobLink::Start(argv, options, std::move(callbacks));
     } catch (const kestova::EPipeFailure &e) {
         prompts.message(QString::fromUtf8(e.what()));
         throw kestova::KvError("");
     }
+    // Nothing the job hands over is handled before the main thread returns
+    // to its event loop, so both counts are set in time.
+    RunningReaders += 2;
+    form->m_readersRunning = 2;
     return form.release();
+}
+
+bool TCompOutForm::Running() const
+{
+    return m_link && m_link->Running();
+}
+
+void TCompOutForm::Stop()
+{
+    if (Running())
+        m_link->Stop();
 }
 
 bool TCompOutForm::CloseQuery()

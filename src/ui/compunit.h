@@ -3,12 +3,13 @@
 
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <string>
 #include <vector>
 
 class Prompts;
 class TMDIChild;
-class TCompileRun;
+class TJobLink;
 
 // The number of compiler output readers running in the whole program.
 // Main thread only: two more when a compile starts, one less as each ends.
@@ -26,9 +27,13 @@ public:
     // descriptor, no thread, RunningReaders as it was. A pipe failure is
     // told in a plain box first and then thrown with an empty message; a
     // compiler that can't be started throws "CreateProcess failed".
-    // The window goes with `owner` when that is destroyed.
+    // The window goes with `owner` when that is destroyed. `afterCompile`,
+    // when given, is called once the compiler has ended and its verdict has
+    // been given, with whether it succeeded (exited with code 0), also when
+    // the window has gone by then.
     static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
-                               const std::string &workingDirectory = {});
+                               const std::string &workingDirectory = {},
+                               std::function<void(bool succeeded)> afterCompile = {});
 
     // The source file name as the compile command gave it; the verdict names it.
     QString SourceName;
@@ -39,13 +44,18 @@ public:
     // Refuses, without a word, while this window's readers run.
     bool CloseQuery() override;
 
+    // Whether the compiler has not ended yet; Stop ends it and all it
+    // started.
+    bool Running() const;
+    void Stop();
+
 private:
-    friend class TCompileRun;
 
     TCompOutForm(Prompts &prompts, TMDIChild *owner);
     // One stream of this window's compile has ended.
     void ReaderDone();
 
     Prompts &m_prompts;
+    QPointer<TJobLink> m_link;
     int m_readersRunning = 0;
 };

@@ -1,5 +1,6 @@
-// A compiler that does what its source file tells it to, so tests and the
-// program itself can meet every kind of output a real one might produce.
+// A compiler, or a program run in the workbench, that does what its source
+// file tells it to, so tests and the program itself can meet every kind of
+// output and behaviour a real one might produce.
 //
 // It reads directives, one per line, from the file named by its LAST
 // argument (other arguments are ignored, so it accepts any switches). Blank
@@ -30,6 +31,12 @@
 //                              pid, working directory, the descriptors open at
 //                              start ("0 1 2"), what descriptor 0 names, then
 //                              every argument; PATH appears complete at once
+//   echo                       copy standard input to standard output, line
+//                              by line, until its end, then write "eof"
+//   forever TEXT               TEXT and a line break on stdout, without end
+//   close                      close standard output and standard error
+//   ignoreterm                 ignore SIGTERM from here on
+//   raise SIGNAL               send itself the signal numbered SIGNAL
 //   exit CODE                  end with CODE
 //   alarm SECONDS              give up after SECONDS (default 120; 0 never),
 //                              so a test that goes wrong ends instead of hanging
@@ -43,6 +50,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -244,6 +252,21 @@ int main(int argc, char **argv)
             ::alarm(alarmSeconds); // a child starts without the timer
         } else if (word == "record")
             record(rest, fdsAtStart, argc, argv);
+        else if (word == "echo") {
+            for (std::string in; std::getline(std::cin, in);)
+                writeAll(1, in + "\n");
+            writeAll(1, "eof\n");
+        } else if (word == "forever") {
+            const std::string text = unescape(rest) + "\n";
+            for (;;)
+                writeAll(1, text);
+        } else if (word == "close") {
+            ::close(1);
+            ::close(2);
+        } else if (word == "ignoreterm")
+            std::signal(SIGTERM, SIG_IGN);
+        else if (word == "raise")
+            std::raise(std::stoi(rest));
         else if (word == "exit")
             return std::stoi(rest);
         else if (word == "alarm") {

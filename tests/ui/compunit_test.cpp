@@ -216,6 +216,31 @@ private slots:
         QTRY_VERIFY(form.isNull());
     }
 
+    // A compiler that hangs, ignores SIGTERM and leaves a child holding its
+    // output is ended by Stop: the verdict comes, the window may close, and
+    // the compile reports that it did not succeed.
+    void stopEndsAHungCompile()
+    {
+        std::optional<bool> succeeded;
+        TCompOutForm *started = TCompOutForm::Start(
+            *prompts, nullptr, {standin, source("Hung.java", "ignoreterm\nout working\nfork\nsleep 600000\n")}, {},
+            [&succeeded](bool ok) { succeeded = ok; });
+        QPointer<TCompOutForm> form(started);
+        started->SourceName = QStringLiteral("Hung.java");
+        area->addSubWindow(started);
+        started->show();
+        QTRY_COMPARE(form->RichEdit1->Bytes(), std::string_view("working\n"));
+        QVERIFY(form->Running());
+        QVERIFY(!form->close());
+
+        form->Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(succeeded.has_value(), 10000);
+        QCOMPARE(*succeeded, false);
+        QVERIFY(!form->Running());
+        QCOMPARE(prompts->messages, QStringList{QStringLiteral("Hung.java done compiling.\n\nPossible errors!")});
+        QVERIFY(form->close());
+    }
+
     // What the compiler printed is not an edit of the user's: Undo takes back
     // only what was typed, and the output stays.
     void undoTakesBackTypingNotOutput()

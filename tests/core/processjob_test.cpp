@@ -1,4 +1,4 @@
-#include "compilejob.h"
+#include "processjob.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -34,15 +35,23 @@ int index(Stream s) { return s == Stream::Output ? 0 : 1; }
 // before the stream's end, output after the end, an end reported twice.
 class Collector {
 public:
-    CompileJob::Handler handler()
+    ProcessJob::Handler handler()
     {
         return {[this](Stream s, std::string_view text) { take(s, text); },
-                [this](Stream s) { finish(s); }};
+                [this](Stream s) { finish(s); },
+                [this](const ExitStatus &status) { end(status); }};
     }
     bool waitFinished(std::chrono::seconds limit = 60s)
     {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, limit, [this] { return m_finished[0] > 0 && m_finished[1] > 0; });
+    }
+    // How the program ended, once the job said so.
+    std::optional<ExitStatus> waitEnded(std::chrono::seconds limit = 60s)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, limit, [this] { return m_ended.has_value(); });
+        return m_ended;
     }
     int finishedCount(Stream s)
     {
@@ -70,7 +79,7 @@ private:
             m_faults.push_back("output after the stream ended");
         if (text.empty())
             m_faults.push_back("empty output");
-        if (!calls.empty() && !calls.back().ends_with('\n') && calls.back().size() < CompileJob::maxLineBytes)
+        if (!calls.empty() && !calls.back().ends_with('\n') && calls.back().size() < ProcessJob::maxLineBytes)
             m_faults.push_back("a line was handed over before its end: " + calls.back().substr(0, 40));
         calls.emplace_back(text);
     }
@@ -82,8 +91,20 @@ private:
         m_changed.notify_all();
     }
 
+    void end(const ExitStatus &status)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_finished[0] != 1 || m_finished[1] != 1)
+            m_faults.push_back("ended before both streams");
+        if (m_ended)
+            m_faults.push_back("ended twice");
+        m_ended = status;
+        m_changed.notify_all();
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::optional<ExitStatus> m_ended;   // written by the supervisor
     std::vector<std::string> m_calls[2]; // written by the readers
     int m_finished[2] = {0, 0};          // written by the readers
     std::vector<std::string> m_faults;   // written by the readers
@@ -125,8 +146,9 @@ Record readRecord(const fs::path &path)
 }
 
 // True once the stand-in with this pid has been reaped: its /proc entry is
-// gone (or names another program, should the pid have been reused).
-bool reaped(pid_t pid)
+// gone (or names another program, should the pid have been reused); with
+// zombieCounts, also once it has ended and waits to be reaped.
+bool gone(pid_t pid, bool zombieCounts)
 {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     do {
@@ -134,10 +156,16 @@ bool reaped(pid_t pid)
         std::string line;
         if (!std::getline(stat, line) || line.find("(standin_") == std::string::npos)
             return true;
+        const auto close = line.rfind(')');
+        if (zombieCounts && close + 2 < line.size() && line[close + 2] == 'Z')
+            return true;
         std::this_thread::sleep_for(2ms);
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
 }
+
+bool reaped(pid_t pid) { return gone(pid, false); }
+bool ended(pid_t pid) { return gone(pid, true); }
 
 bool waitForFile(const fs::path &path)
 {
@@ -161,7 +189,7 @@ std::string letterLines(long count, std::size_t length, bool nobreak = false)
     return all;
 }
 
-class CompileJobTest : public ::testing::Test {
+class ProcessJobTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -180,7 +208,7 @@ protected:
     static void run(Collector &c, const std::vector<std::string> &argv)
     {
         {
-            CompileJob job(argv, c.handler());
+            ProcessJob job(argv, c.handler());
             EXPECT_TRUE(c.waitFinished()) << "the job did not end";
         }
         EXPECT_EQ(c.faults(), std::vector<std::string>{});
@@ -195,7 +223,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(CompileJobTest, HandsOverWholeLinesExactlyAsWritten)
+TEST_F(ProcessJobTest, HandsOverWholeLinesExactlyAsWritten)
 {
     const struct {
         const char *name;
@@ -228,19 +256,19 @@ TEST_F(CompileJobTest, HandsOverWholeLinesExactlyAsWritten)
     }
 }
 
-TEST_F(CompileJobTest, LineBeyondTheLimitComesInPieces)
+TEST_F(ProcessJobTest, LineBeyondTheLimitComesInPieces)
 {
-    const std::size_t length = CompileJob::maxLineBytes + (1 << 20);
+    const std::size_t length = ProcessJob::maxLineBytes + (1 << 20);
     Collector got;
     runStandin(got, "pieces out 1 " + std::to_string(length) + " 65536 0 nobreak");
     EXPECT_EQ(got.text(Stream::Output), letterLines(1, length, true));
     ASSERT_GE(got.calls(Stream::Output).size(), 2u);
-    EXPECT_GE(got.calls(Stream::Output).front().size(), CompileJob::maxLineBytes);
+    EXPECT_GE(got.calls(Stream::Output).front().size(), ProcessJob::maxLineBytes);
 }
 
 // Both streams full at once: a job that drained one stream before the other
 // would leave the compiler blocked on the other's full pipe for ever.
-TEST_F(CompileJobTest, FloodOnBothStreamsArrivesWholeAndInOrder)
+TEST_F(ProcessJobTest, FloodOnBothStreamsArrivesWholeAndInOrder)
 {
     Collector got;
     runStandin(got, "flood 1");
@@ -272,7 +300,7 @@ TEST_F(CompileJobTest, FloodOnBothStreamsArrivesWholeAndInOrder)
     }
 }
 
-TEST_F(CompileJobTest, CompilerThatCannotStartThrowsAndLeaksNothing)
+TEST_F(ProcessJobTest, CompilerThatCannotStartThrowsAndLeaksNothing)
 {
     std::ofstream(dir / "plain.txt") << "not a program";
     const std::vector<std::string> cases[] = {
@@ -287,7 +315,7 @@ TEST_F(CompileJobTest, CompilerThatCannotStartThrowsAndLeaksNothing)
         SCOPED_TRACE(argv.empty() ? "no arguments" : argv.front());
         Collector got;
         try {
-            CompileJob job(argv, got.handler());
+            ProcessJob job(argv, got.handler());
             ADD_FAILURE() << "started";
         } catch (const EkvExecFileGeneralFailure &e) {
             EXPECT_STREQ(e.what(), "CreateProcess failed");
@@ -303,7 +331,7 @@ TEST_F(CompileJobTest, CompilerThatCannotStartThrowsAndLeaksNothing)
     EXPECT_EQ(openFds(), before) << "a read end outlived its reader";
 }
 
-TEST_F(CompileJobTest, ChildHasOnlyStandardDescriptors)
+TEST_F(ProcessJobTest, ChildHasOnlyStandardDescriptors)
 {
     // One of ours without close-on-exec, as a library or our own starter might leave.
     const int stray = open("/dev/null", O_RDONLY);
@@ -316,7 +344,7 @@ TEST_F(CompileJobTest, ChildHasOnlyStandardDescriptors)
     EXPECT_EQ(r.stdinTarget, "/dev/null");
 }
 
-TEST_F(CompileJobTest, ArgumentsReachTheChildExactly)
+TEST_F(ProcessJobTest, ArgumentsReachTheChildExactly)
 {
     const std::vector<std::string> tricky = {
         "a b", "\"quoted\"", "'single'", "$(id)", ";rm x", "-rf", "\xff\xfe latin \xe9", "", "*", "back\\slash",
@@ -334,18 +362,18 @@ TEST_F(CompileJobTest, ArgumentsReachTheChildExactly)
 
 // Each job counts its own readers: jobs that overlap end on their own, each
 // with its own output, and none leaves a zombie behind.
-TEST_F(CompileJobTest, OverlappingJobsEndOnTheirOwnAndLeaveNoZombie)
+TEST_F(ProcessJobTest, OverlappingJobsEndOnTheirOwnAndLeaveNoZombie)
 {
     constexpr int rounds = 5, together = 10;
     for (int round = 0; round < rounds; ++round) {
         std::vector<std::unique_ptr<Collector>> collectors;
-        std::vector<std::unique_ptr<CompileJob>> jobs;
+        std::vector<std::unique_ptr<ProcessJob>> jobs;
         for (int i = 0; i < together; ++i) {
             const std::string id = std::to_string(i);
             const auto src = source("record " + (dir / ("rec" + id)).string() + "\nout job " + id + "\nerr end " + id,
                                     "Job" + id + ".java");
             collectors.push_back(std::make_unique<Collector>());
-            jobs.push_back(std::make_unique<CompileJob>(std::vector<std::string>{standin, src.string()},
+            jobs.push_back(std::make_unique<ProcessJob>(std::vector<std::string>{standin, src.string()},
                                                         collectors.back()->handler()));
         }
         for (int i = 0; i < together; ++i) {
@@ -362,28 +390,32 @@ TEST_F(CompileJobTest, OverlappingJobsEndOnTheirOwnAndLeaveNoZombie)
     }
 }
 
-// A compiler may leave a child behind that still holds its pipes: the streams
-// end only when that child goes, though the compiler itself is long reaped.
-TEST_F(CompileJobTest, StreamsEndOnlyWhenTheLastHolderGoes)
+// A program may leave a child behind that still holds its pipes: the streams
+// end only when that child goes, though the program itself has long ended;
+// it is reaped once they have.
+TEST_F(ProcessJobTest, StreamsEndOnlyWhenTheLastHolderGoes)
 {
     const fs::path rec = dir / "rec", go = dir / "go";
     Collector got;
+    pid_t pid = 0;
     {
-        CompileJob job({standin, source("out before\nrecord " + rec.string() + "\nfork\nwaitfor " + go.string() +
+        ProcessJob job({standin, source("out before\nrecord " + rec.string() + "\nfork\nwaitfor " + go.string() +
                                         "\nout late")
                                      .string()},
                        got.handler());
         ASSERT_TRUE(waitForFile(rec));
-        EXPECT_TRUE(reaped(readRecord(rec).pid));
+        pid = readRecord(rec).pid;
+        EXPECT_TRUE(ended(pid));
         EXPECT_EQ(got.finishedCount(Stream::Output) + got.finishedCount(Stream::Error), 0);
         std::ofstream(go) << "";
         EXPECT_TRUE(got.waitFinished());
     }
+    EXPECT_TRUE(reaped(pid));
     EXPECT_EQ(got.text(Stream::Output), "before\nlate\n");
     EXPECT_EQ(got.faults(), std::vector<std::string>{});
 }
 
-TEST_F(CompileJobTest, PipeFailureGivesExactMessageAndClosesWhatWasMade)
+TEST_F(ProcessJobTest, PipeFailureGivesExactMessageAndClosesWhatWasMade)
 {
     // In a child whose only descriptors are 0, 1, 2 and a report pipe above
     // the limit, a limit of 3 leaves room for no pipe and 5 for one.
@@ -413,7 +445,7 @@ TEST_F(CompileJobTest, PipeFailureGivesExactMessageAndClosesWhatWasMade)
             setrlimit(RLIMIT_NOFILE, &low);
             std::exception_ptr failure;
             try {
-                CompileJob job({standin, "x.java"}, {[](Stream, std::string_view) {}, [](Stream) {}});
+                ProcessJob job({standin, "x.java"}, {[](Stream, std::string_view) {}, [](Stream) {}, {}});
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -445,7 +477,7 @@ TEST_F(CompileJobTest, PipeFailureGivesExactMessageAndClosesWhatWasMade)
     }
 }
 
-TEST_F(CompileJobTest, RealCompilerIsSilentOnGoodSourceAndReportsBadSource)
+TEST_F(ProcessJobTest, RealCompilerIsSilentOnGoodSourceAndReportsBadSource)
 {
     const struct { const char *file, *text; bool good; } cases[] = {
         {"Good.java", "public class Good { public static void main(String[] a) { } }\n", true},
@@ -470,3 +502,155 @@ TEST_F(CompileJobTest, RealCompilerIsSilentOnGoodSourceAndReportsBadSource)
 }
 
 } // namespace
+
+// ---- Programs run in the workbench: exit status, input, stop ----
+
+std::size_t threadCount()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto &e : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST_F(ProcessJobTest, ReportsHowTheProgramEnded)
+{
+    const struct {
+        const char *directives;
+        bool signaled;
+        int code;
+    } cases[] = {
+        {"out hi", false, 0},
+        {"exit 3", false, 3},
+        {"raise 11", true, SIGSEGV},
+        // The output closes long before the end: the end still waits for it.
+        {"close\nsleep 200\nexit 4", false, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.directives);
+        Collector got;
+        {
+            ProcessJob job({standin, source(c.directives).string()}, got.handler());
+            const auto status = got.waitEnded();
+            ASSERT_TRUE(status);
+            EXPECT_EQ(status->signaled, c.signaled);
+            EXPECT_EQ(status->code, c.code);
+            EXPECT_FALSE(status->stopped);
+        }
+        EXPECT_EQ(got.faults(), std::vector<std::string>{});
+    }
+}
+
+// Typed lines reach the program as they are sent, and closing the input
+// gives it an end of file; the working directory is the one asked for.
+TEST_F(ProcessJobTest, FeedsInputAndRunsInTheGivenDirectory)
+{
+    const fs::path rec = dir / "rec";
+    fs::create_directory(dir / "work dir");
+    Collector got;
+    {
+        ProcessJob::Options options;
+        options.withInput = true;
+        options.workingDirectory = (dir / "work dir").string();
+        ProcessJob job({standin, source("record " + rec.string() + "\necho").string()}, got.handler(), options);
+        job.writeInput("first\n");
+        job.writeInput(std::string(200000, 'x') + "\n"); // more than a pipe holds
+        job.writeInput("last\n");
+        job.closeInput();
+        const auto status = got.waitEnded();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 0);
+    }
+    EXPECT_EQ(got.text(Stream::Output), "first\n" + std::string(200000, 'x') + "\nlast\neof\n");
+    EXPECT_EQ(readRecord(rec).cwd, (dir / "work dir").string());
+    EXPECT_TRUE(readRecord(rec).stdinTarget.starts_with("pipe:"));
+    EXPECT_EQ(got.faults(), std::vector<std::string>{});
+}
+
+// Input for a program that has closed its standard input, or has ended, is
+// dropped; the broken pipe never reaches us as a signal.
+TEST_F(ProcessJobTest, InputToAProgramThatNoLongerReadsIsDropped)
+{
+    const fs::path go = dir / "go";
+    Collector got;
+    ProcessJob::Options options;
+    options.withInput = true;
+    {
+        ProcessJob job({standin, source("waitfor " + go.string() + "\nexit 0").string()}, got.handler(), options);
+        std::ofstream(go) << "";
+        ASSERT_TRUE(got.waitEnded());
+        job.writeInput("too late\n");
+        job.closeInput();
+        job.stop();
+    }
+    Collector closed;
+    {
+        ProcessJob job({standin, source("sleep 100\nexit 5").string()}, closed.handler(), options);
+        for (int i = 0; i < 100; ++i)
+            job.writeInput(std::string(100000, 'y'));
+        const auto status = closed.waitEnded();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->code, 5);
+    }
+    EXPECT_EQ(closed.faults(), std::vector<std::string>{});
+}
+
+// Stop reaches the whole process group: a program that ends on SIGTERM, one
+// that prints without end, one whose child outlives it holding the output,
+// and one that ignores SIGTERM and so gets SIGKILL after the delay. Nothing
+// is left behind: no child, no descriptor, no thread.
+TEST_F(ProcessJobTest, StopEndsTheProgramAndWhatItStarted)
+{
+    // The stand-in records its pid once it runs the directives that follow;
+    // after a fork that is the child, which outlives the program.
+    const struct {
+        const char *directives;
+        int signal; // how the program ends; 0 when it may end by itself first
+        bool waitsForKill;
+    } cases[] = {
+        {"record REC\nsleep 60000", SIGTERM, false},
+        {"record REC\nforever line", SIGTERM, false},
+        {"ignoreterm\nrecord REC\nforever line", SIGKILL, true},
+        {"fork\nrecord REC\nsleep 60000", 0, false},
+        {"ignoreterm\nfork\nrecord REC\nsleep 60000", 0, true},
+    };
+    const auto fdsBefore = openFds();
+    const auto threadsBefore = threadCount();
+    const fs::path rec = dir / "rec";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.directives);
+        fs::remove(rec);
+        std::string directives = c.directives;
+        directives.replace(directives.find("REC"), 3, rec.string());
+        Collector got;
+        std::chrono::steady_clock::duration took{};
+        std::optional<ExitStatus> status;
+        pid_t group = 0;
+        {
+            ProcessJob job({standin, source(directives).string()}, got.handler());
+            group = job.pid();
+            ASSERT_TRUE(waitForFile(rec));
+            const auto start = std::chrono::steady_clock::now();
+            job.stop();
+            status = got.waitEnded();
+            took = std::chrono::steady_clock::now() - start;
+            ASSERT_TRUE(status);
+        }
+        EXPECT_TRUE(status->stopped);
+        if (c.signal != 0) {
+            EXPECT_TRUE(status->signaled);
+            EXPECT_EQ(status->code, c.signal);
+        }
+        if (c.waitsForKill)
+            EXPECT_GE(took, ProcessJob::killDelay);
+        else
+            EXPECT_LT(took, ProcessJob::killDelay);
+        EXPECT_EQ(got.faults(), std::vector<std::string>{});
+        // Every process of the group is gone, the one that outlived the
+        // program included.
+        EXPECT_TRUE(reaped(readRecord(rec).pid));
+        EXPECT_EQ(::kill(-group, 0), -1);
+    }
+    EXPECT_EQ(openFds(), fdsBefore);
+    EXPECT_EQ(threadCount(), threadsBefore);
+}
