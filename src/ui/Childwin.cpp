@@ -28,11 +28,19 @@ void TMDIChild::SaveAs(const QString &fileName)
     RichEdit1->SetModified(false);
 }
 
+void TMDIChild::CompileStarted(TCompOutForm *output)
+{
+    m_compiles.removeAll(nullptr);
+    m_compiles.append(output);
+}
+
 bool TMDIChild::CloseQuery()
 {
-    // Its output window must outlive the compile that writes to it.
-    if (OutputForm && OutputForm->ReadersRunning())
-        return false;
+    // Its output windows go with it, and each must outlive the compile that
+    // writes to it: not only the latest, since compiles may overlap.
+    for (const auto &output : m_compiles)
+        if (output && output->ReadersRunning())
+            return false;
     if (!RichEdit1->Modified())
         return true;
     switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {

@@ -17,6 +17,9 @@ public:
     // when that window goes.
     QPointer<TCompOutForm> OutputForm;
 
+    // A compile of this document has started with `output` as its window.
+    void CompileStarted(TCompOutForm *output);
+
     // Writes the text to the file the caption names and clears the modified flag.
     void Save();
     void SaveAs(const QString &fileName);
@@ -25,4 +28,7 @@ public:
 
 private:
     Prompts &m_prompts;
+    // The output windows of its compiles, the overlapping ones too: it must
+    // not close while any of them runs.
+    QList<QPointer<TCompOutForm>> m_compiles;
 };

@@ -107,9 +107,11 @@ void TCompileOptForm::pickProgram(QLineEdit *field)
 
 std::vector<kestova::SwitchBox> TCompileOptForm::Switches() const
 {
-    std::vector<kestova::SwitchBox> boxes;
-    for (const QCheckBox *box : m_boxes)
-        boxes.push_back({box->text().toStdString(), box->isChecked()});
+    // The switch words come from the table, never from the boxes' texts: a
+    // desktop may add accelerator marks to those.
+    std::vector<kestova::SwitchBox> boxes = kestova::makeSwitchBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i].checked = m_boxes[static_cast<qsizetype>(i)]->isChecked();
     return boxes;
 }
 

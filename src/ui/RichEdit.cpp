@@ -141,11 +141,16 @@ void TRichEdit::AppendBytes(std::string_view bytes)
     // Text arriving is not an edit of the user's, so Undo doesn't take it
     // back, nor does its history keep a second copy of everything that came.
     // Edits recorded before it lie before the end, where nothing moves.
+    // The view follows the output only while its last line is in sight, and
+    // the caret and selection stay where the user put them: a line being
+    // copied keeps its selection, and typing lands at the caret.
+    const long onScreen = SendScintilla(SCI_LINESONSCREEN);
+    const bool following = SendScintilla(SCI_GETFIRSTVISIBLELINE) + onScreen >= SendScintilla(SCI_GETLINECOUNT);
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
-    const long length = SendScintilla(SCI_GETLENGTH);
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(length));
+    if (following)
+        SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, SendScintilla(SCI_GETLINECOUNT) - onScreen)));
 }
 
 std::string_view TRichEdit::Bytes() const

@@ -24,8 +24,10 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
     QPointer<TCompOutForm> window(form.get());
     TJobLink::Callbacks callbacks{
         [window](kestova::Stream, std::string_view bytes) {
-            if (window)
-                window->RichEdit1->AppendBytes(bytes);
+            if (!window)
+                return;
+            window->m_compilerPrinted = true;
+            window->RichEdit1->AppendBytes(bytes);
         },
         [window](kestova::Stream) {
             --RunningReaders;
@@ -50,6 +52,8 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
     // to its event loop, so both counts are set in time.
     RunningReaders += 2;
     form->m_readersRunning = 2;
+    if (owner)
+        owner->CompileStarted(form.get());
     return form.release();
 }
 
@@ -76,7 +80,7 @@ void TCompOutForm::ReaderDone()
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);
     const QString done = SourceName + QStringLiteral(" done compiling.");
-    if (RichEdit1->LineCount() < 1) {
+    if (!m_compilerPrinted) {
         m_prompts.message(done);
         if (self)
             CloseAgreed();

@@ -58,4 +58,7 @@ private:
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;
     int m_readersRunning = 0;
+    // Whether the compiler printed anything: the verdict goes by this, never
+    // by what the window holds, which the user may have typed into.
+    bool m_compilerPrinted = false; // main thread only
 };

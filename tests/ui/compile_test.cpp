@@ -64,7 +64,9 @@ private slots:
         const QString source = write("src dir/Hello.java",
                                      "public class Hello { public static void main(String[] a) {} }\n");
         form->findChild<TCompileOptForm *>()->DirectoryPath->setText(dir->filePath("my classes"));
-        form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox1")->setChecked(true); // -g
+        auto *g = form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox1");
+        g->setChecked(true);
+        g->setText("&g"); // as a desktop adding accelerator marks leaves it: javac still gets -g
         form->OpenEditor(source, true);
         button(*form, "CompileBtn")->click();
         const QString quoted = "\"" + source + "\"";

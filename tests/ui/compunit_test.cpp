@@ -259,6 +259,80 @@ private slots:
         QVERIFY(!edit.isUndoAvailable());
     }
 
+    // A key typed into the window of a compiler that prints nothing does not
+    // make its verdict "Possible errors!".
+    void typingIntoAQuietCompileKeepsItsVerdict()
+    {
+        QPointer<TCompOutForm> form =
+            compile({standin, source("Quiet.java", "waitfor " + path("go").toUtf8() + "\n")}, QStringLiteral("Quiet.java"));
+        form->RichEdit1->setFocus();
+        QTest::keyClicks(form->RichEdit1, QStringLiteral("x"));
+        QCOMPARE(form->RichEdit1->LineCount(), 1);
+        touch(QStringLiteral("go"));
+        QTRY_COMPARE(prompts->messages, QStringList{QStringLiteral("Quiet.java done compiling.")});
+        QTRY_VERIFY(form.isNull());
+    }
+
+    // Arriving output never moves the caret or the selection, and scrolls
+    // into view only while the view is at the end.
+    void outputLeavesCaretAndScrolledViewAlone()
+    {
+        QPointer<TCompOutForm> form = compile({standin, source("Many.java", "out first\nout second\n"
+                                                                            "waitfor " + path("more").toUtf8() + "\n"
+                                                                            "pieces out 300 10 10 0\n"
+                                                                            "waitfor " + path("last").toUtf8() + "\n"
+                                                                            "pieces err 300 10 10 0\n")},
+                                              QStringLiteral("Many.java"));
+        TRichEdit &edit = *form->RichEdit1;
+        QTRY_COMPARE(edit.LineCount(), 2);
+        const long onScreen = edit.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY2(onScreen > 2 && onScreen < 300, QByteArray::number(int(onScreen)));
+        edit.SetSelection(0, 5); // "first", to copy it
+
+        touch(QStringLiteral("more"));
+        QTRY_COMPARE(edit.LineCount(), 302);
+        QCOMPARE(std::pair(edit.SelStart(), edit.SelLength()), std::pair(0LL, 5LL));
+        // The view was at the end, so it followed: the last line is in sight.
+        QCOMPARE(edit.firstVisibleLine() + onScreen, edit.lines());
+
+        edit.setFirstVisibleLine(0); // the user scrolls back up
+        touch(QStringLiteral("last"));
+        QTRY_COMPARE(prompts->messages.size(), 1);
+        QCOMPARE(edit.LineCount(), 602);
+        QCOMPARE(edit.firstVisibleLine(), 0);
+        QCOMPARE(std::pair(edit.SelStart(), edit.SelLength()), std::pair(0LL, 5LL));
+
+        edit.setFocus();
+        QTest::keyClicks(&edit, QStringLiteral("1st"));
+        QVERIFY(edit.Bytes().substr(0, 11) == "1st\nsecond\n");
+    }
+
+    // The editor window stays while any compile it started runs, not only
+    // its latest one: closing it would take the running one's output window.
+    void editorStaysWhileAnyOfItsCompilesRuns()
+    {
+        auto *editor = new TMDIChild(*prompts);
+        area->addSubWindow(editor);
+        editor->show();
+        QPointer<TMDIChild> alive(editor);
+        QPointer<TCompOutForm> slow = compile(
+            {standin, source("Slow.java", "waitfor " + path("go").toUtf8() + "\nout late\n")},
+            QStringLiteral("Slow.java"), editor);
+        editor->OutputForm = slow;
+        QPointer<TCompOutForm> quick = compile({standin, source("Quick.java", "")}, QStringLiteral("Quick.java"), editor);
+        editor->OutputForm = quick;
+        QTRY_VERIFY(quick.isNull());
+        QVERIFY(!editor->close());
+        QTest::qWait(0);
+        QVERIFY(alive && slow);
+
+        touch(QStringLiteral("go"));
+        QTRY_COMPARE(prompts->messages.size(), 2);
+        QCOMPARE(prompts->messages[1], QStringLiteral("Slow.java done compiling.\n\nPossible errors!"));
+        QVERIFY(editor->close());
+        QTRY_VERIFY(alive.isNull() && slow.isNull());
+    }
+
     void overlappingCompilesEachGetTheirOwnVerdict()
     {
         QPointer<TCompOutForm> loud = compile(

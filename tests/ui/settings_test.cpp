@@ -72,6 +72,7 @@ private slots:
             opt.ClassPath->setText("/my classes");
             box(8)->setChecked(true);
             box(1)->setChecked(true);
+            box(1)->setText("&g"); // an accelerator mark a desktop added: "g" is stored all the same
             opt.accept();
             return opt.result() == QDialog::Accepted;
         });
