@@ -5,7 +5,11 @@
 #include "RichEdit.h"
 #include "compunit.h"
 
-TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts) {}
+TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
+{
+    // The document is coloured by the name it goes by, also after Save As.
+    connect(this, &QWidget::windowTitleChanged, RichEdit1, &TRichEdit::SetLanguageFor);
+}
 
 TMDIChild::~TMDIChild()
 {

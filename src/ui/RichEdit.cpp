@@ -1,5 +1,6 @@
 #include "RichEdit.h"
 
+#include "Highlighting.h"
 #include "errors.h"
 #include "savefile.h"
 #include "textprobe.h"
@@ -11,6 +12,12 @@
 #include <cstdint>
 
 namespace {
+
+long documentOptions(kestova::Language language)
+{
+    return language == kestova::Language::None ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
+                                               : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
+}
 
 // The control's own accessible text interface counts the characters from the
 // start of the document at every keystroke and every caret move, even with no
@@ -66,6 +73,15 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
     setFont(font());
     m_font = font();
+    // Colour only what is shown, then the rest bit by bit while the program
+    // is idle: a big file never waits for the whole of it to be coloured.
+    SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_ALL));
+    // A document that had to wait for its style bytes gets them once it is
+    // saved (see applyLexer).
+    connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
+        if (m_shown != wantedLanguage() && !hasStyleBytes())
+            applyLexer();
+    });
 }
 
 // Scintilla's loader: fills a new document without notifications or undo
@@ -98,8 +114,7 @@ void TRichEdit::LoadFromFile(const QString &fileName)
 
     const qint64 size = std::max<qint64>(file.size(), 0);
     auto *loader = reinterpret_cast<ILoader *>(
-        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + 1),
-                      static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + 1), documentOptions(wantedLanguage())));
     if (!loader)
         throw kestova::KvError("Not enough memory to open " + fileName.toStdString());
     kestova::TextProbe probe;
@@ -114,11 +129,9 @@ void TRichEdit::LoadFromFile(const QString &fileName)
         }
         probe.feed({block.constData(), static_cast<std::size_t>(n)});
     }
-    const auto document = reinterpret_cast<std::intptr_t>(loader->ConvertToDocument());
-    SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(document));
-    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(document));
+    adoptDocument(static_cast<long>(reinterpret_cast<std::intptr_t>(loader->ConvertToDocument())));
 
-    // Code page and line ends belong to the document, so they follow it.
+    // The file decides code page and line ends.
     SendScintilla(SCI_SETCODEPAGE, probe.isUtf8() ? static_cast<unsigned long>(SC_CP_UTF8) : 0UL);
     setEolMode(probe.usesCrLf() ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
     // The loader's document records no history; edits from here on must.
@@ -126,6 +139,7 @@ void TRichEdit::LoadFromFile(const QString &fileName)
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
+    applyLexer();
 }
 
 void TRichEdit::SaveToFile(const QString &fileName) const
@@ -238,4 +252,92 @@ void TRichEdit::SetEditorFont(const QFont &font)
 {
     m_font = font;
     setFont(font);
+    // Each style of a lexer has a font of its own.
+    if (m_shown != kestova::Language::None)
+        dressStyles(*this, m_shown, m_font);
+}
+
+void TRichEdit::SetLanguageFor(const QString &fileName)
+{
+    m_language = kestova::languageForFileName(QFile::encodeName(fileName).toStdString());
+    if (wantedLanguage() != m_shown)
+        applyLexer();
+}
+
+void TRichEdit::SetHighlighting(bool on)
+{
+    m_highlighting = on;
+    if (wantedLanguage() != m_shown)
+        applyLexer();
+}
+
+kestova::Language TRichEdit::wantedLanguage() const
+{
+    return m_highlighting ? m_language : kestova::Language::None;
+}
+
+bool TRichEdit::hasStyleBytes() const
+{
+    return (SendScintilla(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_STYLES_NONE) == 0;
+}
+
+void TRichEdit::adoptDocument(long document)
+{
+    // These belong to the document, not to the control, so they follow it.
+    const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
+    const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
+    const unsigned long tabWidth = SendScintilla(SCI_GETTABWIDTH);
+    const unsigned long indent = SendScintilla(SCI_GETINDENT);
+    const unsigned long useTabs = SendScintilla(SCI_GETUSETABS);
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
+    SendScintilla(SCI_SETCODEPAGE, codePage);
+    SendScintilla(SCI_SETEOLMODE, eolMode);
+    SendScintilla(SCI_SETTABWIDTH, tabWidth);
+    SendScintilla(SCI_SETINDENT, indent);
+    SendScintilla(SCI_SETUSETABS, useTabs);
+}
+
+bool TRichEdit::giveStyleBytes()
+{
+    // Moving the text into a document with style bytes leaves its Undo
+    // history behind, so it waits until nothing would be lost: no change
+    // since the last save, nothing to redo.
+    if (Modified() || SendScintilla(SCI_CANREDO))
+        return false;
+    const long old = SendScintilla(SCI_GETDOCPOINTER);
+    SendScintilla(SCI_ADDREFDOCUMENT, 0UL, old); // keeps the bytes below alive
+    const std::string_view text = Bytes();
+    const unsigned long anchor = SendScintilla(SCI_GETANCHOR);
+    const unsigned long caret = SendScintilla(SCI_GETCURRENTPOS);
+    const unsigned long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const unsigned long xOffset = SendScintilla(SCI_GETXOFFSET);
+    adoptDocument(SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(text.size() + 1),
+                                static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
+    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
+    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+    SendScintilla(SCI_EMPTYUNDOBUFFER);
+    SendScintilla(SCI_SETSAVEPOINT);
+    SendScintilla(SCI_SETSEL, anchor, static_cast<long>(caret));
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
+    SendScintilla(SCI_SETXOFFSET, xOffset);
+    return true;
+}
+
+void TRichEdit::applyLexer()
+{
+    // Style bytes cost one byte per byte of text, so documents get them only
+    // when a lexer needs them: at loading, or later on the way here.
+    kestova::Language shown = wantedLanguage();
+    if (shown != kestova::Language::None && !hasStyleBytes() && !giveStyleBytes())
+        shown = kestova::Language::None;
+    // A new document comes without a lexer, so it is always set anew here.
+    setDocumentLanguage(*this, shown);
+    if (shown != kestova::Language::None)
+        dressStyles(*this, shown, m_font);
+    else
+        setFont(m_font);
+    m_shown = shown;
 }

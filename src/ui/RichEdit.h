@@ -1,4 +1,6 @@
 #pragma once
+#include "language.h"
+
 #include <Qsci/qsciscintilla.h>
 #include <string>
 #include <string_view>
@@ -49,7 +51,27 @@ public:
     void SetEditorFont(const QFont &font);
     QFont EditorFont() const { return m_font; }
 
+    // Colouring: the language comes from a file name (editor windows give
+    // theirs; output windows never do, so they stay plain), and highlighting
+    // can be switched off and on. On by default.
+    void SetLanguageFor(const QString &fileName);
+    void SetHighlighting(bool on);
+    bool Highlighting() const { return m_highlighting; }
+    // The language the text is coloured as now: None while highlighting is
+    // off, and until a document that was loaded without style bytes can be
+    // given them (see giveStyleBytes).
+    kestova::Language ShownLanguage() const { return m_shown; }
+
 private:
+    kestova::Language wantedLanguage() const;
+    bool hasStyleBytes() const;
+    void adoptDocument(long document);
+    bool giveStyleBytes();
+    void applyLexer();
+
     QFont m_font;
     void *m_ownDocument; // the document the control was created with
+    bool m_highlighting = true;
+    kestova::Language m_language = kestova::Language::None;
+    kestova::Language m_shown = kestova::Language::None;
 };

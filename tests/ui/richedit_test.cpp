@@ -1,0 +1,170 @@
+// Editor windows' text control: colouring by file name, and loading.
+#include "Childwin.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "uitest.h"
+
+#include <Qsci/qscilexerhtml.h>
+#include <Qsci/qscilexerjava.h>
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+#include <memory>
+
+using Language = kestova::Language;
+using Base = QsciScintillaBase;
+
+class RichEditTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+    QString oldCwd;
+
+    QString path(const QString &name) const { return dir->filePath(name); }
+    TRichEdit *open(const QString &name, const QByteArray &bytes)
+    {
+        writeAll(path(name), bytes);
+        form->OpenEditor(path(name), true);
+        return form->ActiveEditor()->RichEdit1;
+    }
+    // The style the lexer gives the first byte of `word`, the whole text coloured.
+    static int styleOf(TRichEdit *edit, const char *word)
+    {
+        edit->SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+        const auto at = edit->Bytes().find(word);
+        return at == std::string_view::npos
+                   ? -1
+                   : static_cast<int>(edit->SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(at)));
+    }
+    static bool hasStyleBytes(TRichEdit *edit)
+    {
+        return (edit->SendScintilla(Base::SCI_GETDOCUMENTOPTIONS) & Base::SC_DOCUMENTOPTION_STYLES_NONE) == 0;
+    }
+    static long colour(TRichEdit *edit, int style)
+    {
+        return edit->SendScintilla(Base::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir->path());
+        writeAll(dir->filePath("TOLVANE.INI"), "");
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{QStringLiteral("kestova")});
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void cleanup()
+    {
+        for (auto *d : form->Documents())
+            d->RichEdit1->SetModified(false);
+        form.reset();
+        QDir::setCurrent(oldCwd);
+        dir.reset();
+    }
+
+    void javaIsColouredInTheSharedColours()
+    {
+        TRichEdit *edit = open("Hello.java", "// greets\nclass Hello { String s = \"hi\"; int n = 42; }\n");
+        QCOMPARE(edit->ShownLanguage(), Language::Java);
+        using J = QsciLexerJava;
+        const int comment = styleOf(edit, "greets"), keyword = styleOf(edit, "class"),
+                  string = styleOf(edit, "\"hi"), number = styleOf(edit, "42"), plain = styleOf(edit, "Hello {");
+        QCOMPARE(comment, int(J::CommentLine));
+        QCOMPARE(keyword, int(J::Keyword));
+        QCOMPARE(string, int(J::DoubleQuotedString));
+        QCOMPARE(number, int(J::Number));
+        // Each kind in a colour of its own, none of them the plain text's.
+        const QSet<long> colours{colour(edit, comment), colour(edit, keyword), colour(edit, string),
+                                 colour(edit, number), colour(edit, plain)};
+        QCOMPARE(colours.size(), 5);
+        // Every style shows the document's font.
+        const QFont font = edit->EditorFont();
+        for (const int style : {comment, keyword, string, number, plain})
+            QCOMPARE(edit->SendScintilla(Base::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)),
+                     long(font.pointSize()));
+        // The next document gets the same colours.
+        TRichEdit *second = open("Other.jav", "class Other {}\n");
+        QCOMPARE(colour(second, styleOf(second, "class")), colour(edit, keyword));
+    }
+
+    void htmlWithItsScriptIsColoured()
+    {
+        TRichEdit *edit = open("page.HTM", "<p class=\"x\">hi<!-- note --><script>var n = 1; // js\n</script>\n");
+        QCOMPARE(edit->ShownLanguage(), Language::Html);
+        using H = QsciLexerHTML;
+        QCOMPARE(styleOf(edit, "p class"), int(H::Tag));
+        QCOMPARE(styleOf(edit, "class="), int(H::Attribute));
+        QCOMPARE(styleOf(edit, "\"x\""), int(H::HTMLDoubleQuotedString));
+        QCOMPARE(styleOf(edit, "<!--"), int(H::HTMLComment));
+        QCOMPARE(styleOf(edit, "var"), int(H::JavaScriptKeyword));
+        QCOMPARE(styleOf(edit, "// js"), int(H::JavaScriptCommentLine));
+        // Embedded scripts on the same white paper as the rest.
+        QCOMPARE(edit->SendScintilla(Base::SCI_STYLEGETBACK, static_cast<unsigned long>(H::JavaScriptKeyword)),
+                 edit->SendScintilla(Base::SCI_STYLEGETBACK, static_cast<unsigned long>(H::Default)));
+    }
+
+    void otherNamesStayPlainAndCarryNoStyleBytes()
+    {
+        for (const char *name : {"notes.txt", "Makefile", "Hello.java.orig"}) {
+            TRichEdit *edit = open(name, "class Hello { int n = 42; }\n");
+            QCOMPARE(edit->ShownLanguage(), Language::None);
+            QVERIFY2(!hasStyleBytes(edit), name);
+        }
+    }
+
+    void highlightingSwitchesOffAndOnAgain()
+    {
+        TRichEdit *edit = open("A.java", "class A {}\n");
+        edit->SetHighlighting(false);
+        QCOMPARE(edit->ShownLanguage(), Language::None);
+        QCOMPARE(styleOf(edit, "class"), 0);
+        edit->SetHighlighting(true);
+        QCOMPARE(edit->ShownLanguage(), Language::Java);
+        QCOMPARE(styleOf(edit, "class"), int(QsciLexerJava::Keyword));
+        // A font chosen later reaches the lexer's styles too.
+        QFont big = edit->EditorFont();
+        big.setPointSize(big.pointSize() + 7);
+        edit->SetEditorFont(big);
+        QCOMPARE(edit->SendScintilla(Base::SCI_STYLEGETSIZE, static_cast<unsigned long>(QsciLexerJava::Keyword)),
+                 long(big.pointSize()));
+    }
+
+    void savedUnderAJavaNameTheTextIsColouredWithNothingLost()
+    {
+        // Loaded plain, without style bytes; edited; then saved as Java.
+        TRichEdit *edit = open("draft.txt", "class Draft {}\n");
+        QVERIFY(!hasStyleBytes(edit));
+        edit->SetSelection(0, 0);
+        edit->ReplaceSelection("// new\n");
+        edit->SetSelection(3, 0);
+        prompts->files.push_back(path("Draft.java"));
+        item(*form, "FileSaveAsItem")->trigger();
+        QCOMPARE(readAll(path("Draft.java")), QByteArray("// new\nclass Draft {}\n"));
+        QCOMPARE(edit->ShownLanguage(), Language::Java);
+        QVERIFY(hasStyleBytes(edit));
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())),
+                 QByteArray("// new\nclass Draft {}\n"));
+        QVERIFY(!edit->Modified());
+        QCOMPARE(edit->SelStart(), 3LL);
+        QCOMPARE(styleOf(edit, "class"), int(QsciLexerJava::Keyword));
+
+        // While a document has unsaved changes, its Undo history stays whole:
+        // the colours wait for the next save.
+        TRichEdit *other = open("notes.txt", "one\n");
+        other->ReplaceRange(0, 0, "two ");
+        other->SetLanguageFor(path("Notes.java"));
+        QCOMPARE(other->ShownLanguage(), Language::None);
+        other->undo();
+        QCOMPARE(QByteArray(other->Bytes().data(), qsizetype(other->Bytes().size())), QByteArray("one\n"));
+    }
+};
+
+QTEST_MAIN(RichEditTest)
+#include "richedit_test.moc"
