@@ -14,6 +14,8 @@ struct Diagnostic {
     long line = 0;     // one-based
     long column = 0;   // one-based, counted as the line:column panel counts; 0 when unknown
     std::string message;
+
+    bool operator==(const Diagnostic &) const = default;
 };
 
 } // namespace kestova

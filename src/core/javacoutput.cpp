@@ -1,0 +1,227 @@
+#include "javacoutput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace kestova {
+
+namespace {
+
+// Enough of a line to tell what it is and to keep its message; the rest of
+// a longer line is only scanned for a caret.
+constexpr std::size_t headBytes = 64 * 1024;
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+struct Place {
+    std::string_view file;
+    long line = 0;
+    Severity severity = Severity::Error;
+    std::string_view text;
+};
+
+// "FILE:LINE: error: TEXT" or "FILE:LINE: warning: TEXT". FILE may hold
+// blanks and colons, so the first ":LINE: error: " that fits is taken: a
+// message's own text may quote such a thing, a file name hardly ever does.
+bool parsePlace(std::string_view line, Place &place)
+{
+    for (std::size_t colon = line.find(':', 1); colon != std::string_view::npos; colon = line.find(':', colon + 1)) {
+        std::size_t digits = colon + 1;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+            ++digits;
+        if (digits == colon + 1)
+            continue;
+        const std::string_view rest = line.substr(digits);
+        if (startsWith(rest, ": error: "))
+            place.severity = Severity::Error, place.text = rest.substr(9);
+        else if (startsWith(rest, ": warning: "))
+            place.severity = Severity::Warning, place.text = rest.substr(11);
+        else
+            continue;
+        const auto parsed = std::from_chars(line.data() + colon + 1, line.data() + digits, place.line);
+        if (parsed.ec != std::errc())
+            continue;
+        place.file = line.substr(0, colon);
+        return true;
+    }
+    return false;
+}
+
+// "2 errors", "1 warning": javac's closing count.
+bool isTotal(std::string_view line)
+{
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9')
+        ++digits;
+    if (digits == 0)
+        return false;
+    const std::string_view word = line.substr(digits);
+    return word == " error" || word == " errors" || word == " warning" || word == " warnings";
+}
+
+void appendCapped(std::string &to, std::string_view text)
+{
+    to.append(text.substr(0, JavacOutputParser::maxMessageBytes - std::min(to.size(), JavacOutputParser::maxMessageBytes)));
+}
+
+} // namespace
+
+JavacOutputParser::JavacOutputParser(std::string workingDirectory) : m_directory(std::move(workingDirectory)) {}
+
+void JavacOutputParser::feed(std::string_view bytes, const LineSink &sink)
+{
+    if (bytes.empty())
+        return;
+    std::size_t i = 0;
+    if (m_afterCr) {
+        // A line whose CR ended the previous piece is told once it is known
+        // whether an LF belongs to its break.
+        m_afterCr = false;
+        if (bytes.front() == '\n') {
+            ++m_offset;
+            ++i;
+        }
+        endLine(sink);
+    }
+    while (i < bytes.size()) {
+        std::size_t j = i;
+        while (j < bytes.size() && bytes[j] != '\n' && bytes[j] != '\r')
+            ++j;
+        const std::string_view part = bytes.substr(i, j - i);
+        m_head.append(part.substr(0, headBytes - std::min(m_head.size(), headBytes)));
+        scanCaret(part);
+        m_offset += part.size();
+        if (j == bytes.size())
+            break;
+        if (bytes[j] == '\r' && j + 1 == bytes.size()) {
+            ++m_offset;
+            m_afterCr = true;
+            break;
+        }
+        const std::size_t lineBreak = bytes[j] == '\r' && bytes[j + 1] == '\n' ? 2 : 1;
+        m_offset += lineBreak;
+        endLine(sink);
+        i = j + lineBreak;
+    }
+}
+
+void JavacOutputParser::finish(const LineSink &sink)
+{
+    if (m_afterCr || !m_head.empty())
+        endLine(sink);
+    m_afterCr = false;
+}
+
+void JavacOutputParser::scanCaret(std::string_view bytes)
+{
+    for (const char c : bytes) {
+        switch (m_caretScan) {
+        case CaretScan::Blanks:
+            if (isBlank(c))
+                ++m_caretColumn;
+            else
+                m_caretScan = c == '^' ? CaretScan::Caret : CaretScan::No;
+            break;
+        case CaretScan::Caret:
+            if (!isBlank(c))
+                m_caretScan = CaretScan::No;
+            break;
+        case CaretScan::No:
+            return;
+        }
+    }
+}
+
+void JavacOutputParser::endLine(const LineSink &sink)
+{
+    OutputLine line = classify();
+    line.end = m_offset;
+    m_head.clear();
+    m_caretScan = CaretScan::Blanks;
+    m_caretColumn = 0;
+    sink(line);
+}
+
+OutputLine JavacOutputParser::classify()
+{
+    const std::string_view text = m_head;
+    const long current = static_cast<long>(m_messages.size()) - 1;
+    const Severity severity = current >= 0 ? m_messages.back().severity : Severity::Error;
+
+    // The lines under a message with a place: its source line, always
+    // printed; the caret line, when javac knows the column; then indented
+    // details, until a line that isn't one.
+    switch (m_expect) {
+    case Expect::Source:
+        m_expect = Expect::Caret;
+        return {LineRole::Source, severity, current};
+    case Expect::Caret:
+        m_expect = Expect::Detail;
+        if (m_caretScan == CaretScan::Caret) {
+            m_messages.back().column = m_caretColumn + 1;
+            return {LineRole::Caret, severity, current};
+        }
+        [[fallthrough]];
+    case Expect::Detail:
+        if (!text.empty() && isBlank(text.front())) {
+            std::string &message = m_messages.back().message;
+            // javac indents details by two blanks; deeper indents are their own.
+            const std::size_t indent = std::min<std::size_t>(text.find_first_not_of(' '), 2);
+            appendCapped(message, "\n");
+            appendCapped(message, text.substr(std::min(indent, text.size())));
+            return {LineRole::Detail, severity, current};
+        }
+        break;
+    case Expect::Anything:
+        break;
+    }
+    m_expect = Expect::Anything;
+
+    Place place;
+    if (parsePlace(text, place)) {
+        Diagnostic message;
+        message.severity = place.severity;
+        message.file = std::string(place.file);
+        if (!m_directory.empty() && !message.file.empty() && message.file.front() != '/')
+            message.file = (std::filesystem::path(m_directory) / message.file).lexically_normal().string();
+        message.line = place.line;
+        appendCapped(message.message, place.text);
+        m_messages.push_back(std::move(message));
+        ++(place.severity == Severity::Error ? m_errors : m_warnings);
+        m_expect = Expect::Source;
+        return {LineRole::Message, place.severity, current + 1};
+    }
+    if (startsWith(text, "error: ")) {
+        ++m_errors;
+        return {LineRole::Message, Severity::Error, -1};
+    }
+    if (startsWith(text, "warning: ")) {
+        ++m_warnings;
+        return {LineRole::Message, Severity::Warning, -1};
+    }
+    if (startsWith(text, "Note: "))
+        return {LineRole::Note, Severity::Error, -1};
+    if (isTotal(text))
+        return {LineRole::Total, Severity::Error, -1};
+    return {LineRole::Plain, Severity::Error, -1};
+}
+
+std::string messageCountText(long errors, long warnings)
+{
+    std::string text = errors == 0 ? std::string("no errors")
+                                   : std::to_string(errors) + (errors == 1 ? " error" : " errors");
+    if (warnings > 0)
+        text += ", " + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    return text;
+}
+
+} // namespace kestova

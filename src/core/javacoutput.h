@@ -1,0 +1,88 @@
+#pragma once
+#include "diagnostic.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestova {
+
+// What one line of the compiler's output is.
+enum class LineRole {
+    Plain,   // anything the parser doesn't know
+    Message, // "FILE:LINE: error: TEXT", or "error: TEXT" / "warning: TEXT" without a place
+    Source,  // the source line javac prints under a message
+    Caret,   // the line under it whose '^' gives the column
+    Detail,  // an indented continuation of the message ("  symbol: ...", "  location: ...")
+    Note,    // "Note: ..."
+    Total,   // "2 errors", "1 warning"
+};
+
+struct OutputLine {
+    LineRole role = LineRole::Plain;
+    Severity severity = Severity::Error; // for Message lines, and the lines of a located message
+    // The located message this line belongs to (an index into messages()),
+    // or -1: plain lines, notes, totals and messages without a place.
+    long message = -1;
+    std::uint64_t end = 0; // stream offset just past this line and its break
+};
+
+// Reads javac's output as it streams, in pieces cut anywhere, and tells what
+// each line is. Lines end where the text control ends them: at LF, CR or CR
+// LF, so the n-th line reported is the n-th line the control shows of the
+// same bytes.
+class JavacOutputParser {
+public:
+    using LineSink = std::function<void(const OutputLine &)>;
+
+    // Relative file names in messages are taken from workingDirectory, the
+    // compile's directory; empty leaves them as printed.
+    explicit JavacOutputParser(std::string workingDirectory = {});
+
+    // Takes the next bytes of the output; calls sink for every line they
+    // complete, in order.
+    void feed(std::string_view bytes, const LineSink &sink);
+    // The output has ended: a last line without a break is reported too.
+    void finish(const LineSink &sink);
+
+    // The messages that point at a source line, in the order they came. A
+    // message's column and text grow as its caret and detail lines arrive.
+    const std::vector<Diagnostic> &messages() const { return m_messages; }
+    // Every message line, with or without a place.
+    long errors() const { return m_errors; }
+    long warnings() const { return m_warnings; }
+
+    // A message's text is kept to this many bytes, however long it runs.
+    static constexpr std::size_t maxMessageBytes = 4096;
+
+private:
+    enum class Expect { Anything, Source, Caret, Detail };
+
+    void endLine(const LineSink &sink);
+    OutputLine classify();
+    void scanCaret(std::string_view bytes);
+
+    std::string m_directory;
+    std::vector<Diagnostic> m_messages;
+    long m_errors = 0;
+    long m_warnings = 0;
+
+    // The line being read: its first bytes (enough to tell what it is), and
+    // whether it is a caret line, judged byte by byte so that a caret line
+    // of any length gives its column.
+    std::string m_head;
+    std::uint64_t m_offset = 0; // stream bytes taken so far
+    bool m_afterCr = false;     // the line in m_head ended in a CR that closed the last piece
+    enum class CaretScan { Blanks, Caret, No } m_caretScan = CaretScan::Blanks;
+    long m_caretColumn = 0;     // blanks before the '^'
+
+    Expect m_expect = Expect::Anything;
+};
+
+// The status text for a compile's messages: "2 errors, 1 warning", "1 error",
+// "no errors".
+std::string messageCountText(long errors, long warnings);
+
+} // namespace kestova
