@@ -60,6 +60,14 @@ QString TDocumentWindow::PanelText(int panel) const
     return m_panels[panel]->text();
 }
 
+void TDocumentWindow::SetPanelText(int panel, const QString &text)
+{
+    QLabel *label = m_panels[panel];
+    label->setText(text);
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 6;
+    label->setFixedWidth(std::max(label->width(), needed));
+}
+
 void TDocumentWindow::UpdateCaretPos()
 {
     const auto [line, column] = RichEdit1->CaretLineColumn();

@@ -20,6 +20,8 @@ public:
     // The text control goes by the caption too, for a screen reader.
     void SetCaption(const QString &caption);
     QString PanelText(int panel) const;
+    // A panel widens to show its whole text.
+    void SetPanelText(int panel, const QString &text);
 
     // Whether the window may close now; may ask the user.
     virtual bool CloseQuery() = 0;

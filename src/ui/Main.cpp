@@ -4,6 +4,7 @@
 #include "Childwin.h"
 #include "Command.h"
 #include "Compopt.h"
+#include "Diagnostics.h"
 #include "FindReplace.h"
 #include "compunit.h"
 #include "Pictures.h"
@@ -18,6 +19,7 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QScreen>
@@ -406,9 +408,47 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 void TMainForm::addChild(TDocumentWindow *child)
 {
     MdiArea->addSubWindow(child);
+    if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1))
+        connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
+            ::runCommand(m_prompts, [&] { GoToSource(messages->At(index)); });
+        });
     connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
     child->show();
     MdiArea->setActiveSubWindow(child);
+}
+
+TMDIChild *TMainForm::editorFor(const QString &fileName) const
+{
+    // The same file under another spelling (relative, through a link) is
+    // the same window.
+    const QFileInfo wanted(fileName);
+    for (TDocumentWindow *document : Documents()) {
+        auto *editor = qobject_cast<TMDIChild *>(document);
+        if (!editor)
+            continue;
+        const QFileInfo shown(editor->Caption());
+        if (shown.absoluteFilePath() == wanted.absoluteFilePath() ||
+            (wanted.exists() && shown.canonicalFilePath() == wanted.canonicalFilePath()))
+            return editor;
+    }
+    return nullptr;
+}
+
+void TMainForm::GoToSource(const kestova::Diagnostic &message)
+{
+    const QString fileName = QFile::decodeName(QByteArray::fromStdString(message.file));
+    TMDIChild *editor = editorFor(fileName);
+    if (editor) {
+        if (editor->isMinimized())
+            editor->showNormal();
+        MdiArea->setActiveSubWindow(editor);
+    } else {
+        OpenEditor(fileName, true);
+        editor = ActiveEditor();
+        LastFile = editor->Caption();
+    }
+    editor->RichEdit1->ShowPlace(message.line, message.column);
+    editor->RichEdit1->setFocus();
 }
 
 void TMainForm::SearchItemClick()

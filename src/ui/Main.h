@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "compilecommand.h"
+#include "diagnostic.h"
 #include "profile.h"
 #include "settings.h"
 
@@ -32,6 +33,11 @@ public:
     // Opens a document window captioned `fileName`, with the file's text when
     // `loadFromDisk`; a file that cannot be read is reported and the window stays.
     void OpenEditor(const QString &fileName, bool loadFromDisk);
+    // Takes the user to a message's place: the editor window whose caption
+    // names its file becomes active (the file is opened as File Open opens
+    // one when no window has it), the caret at the line and column, the
+    // line in the middle of the view.
+    void GoToSource(const kestova::Diagnostic &message);
     TDocumentWindow *ActiveDocument() const;
     TMDIChild *ActiveEditor() const;
     // Most recently activated first.
@@ -65,6 +71,7 @@ private:
     void centreOnScreen();
     void loadSettings();
     void addChild(TDocumentWindow *child);
+    TMDIChild *editorFor(const QString &fileName) const;
     void loadOptions();
     void firstStart();
     void UpdateMenuItems();

@@ -243,6 +243,35 @@ long long TRichEdit::LineCount() const
     return lastStart == length ? lines - 1 : lines;
 }
 
+long long TRichEdit::Length() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
+long TRichEdit::LineAt(long long position) const
+{
+    return SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+}
+
+void TRichEdit::ShowPlace(long line, long column)
+{
+    const long last = SendScintilla(SCI_GETLINECOUNT) - 1;
+    const long index = std::clamp(line - 1, 0L, last);
+    const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
+    const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(index));
+    // Characters, as the line:column panel counts them; the control answers
+    // 0 when the count runs past the text's end.
+    long position = column > 1 ? SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1) : start;
+    if (position < start || position > end)
+        position = end;
+    // The caret goes there unscrolled, the line to the middle; scrolling to
+    // the caret then only moves sideways, as it is well inside the view.
+    SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));
+    const long onScreen = SendScintilla(SCI_LINESONSCREEN);
+    SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, index - onScreen / 2)));
+    SendScintilla(SCI_SCROLLCARET);
+}
+
 bool TRichEdit::IsUtf8() const
 {
     return SendScintilla(SCI_GETCODEPAGE) == SC_CP_UTF8;

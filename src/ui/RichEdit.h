@@ -43,6 +43,13 @@ public:
     std::pair<long long, long long> CaretLineColumn() const;
     // The number of lines, an empty last line not counted.
     long long LineCount() const;
+    long long Length() const;
+    // The zero-based line that holds a byte position.
+    long LineAt(long long position) const;
+    // Puts the caret at a one-based line and column (a tab is one column; 0
+    // is the line's start; past the end, the end) and scrolls that line into
+    // the middle of the view.
+    void ShowPlace(long line, long column);
 
     // Whether the bytes are shown as UTF-8 (else Latin-1); a find text must
     // be encoded the same way to match.

@@ -1,16 +1,19 @@
 #include "compunit.h"
 
 #include "Childwin.h"
+#include "Diagnostics.h"
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "JobLink.h"
 
+#include <filesystem>
 #include <memory>
 
 int RunningReaders = 0;
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
 {
+    Diagnostics = new TDiagnosticList(RichEdit1);
     setFont(RichEdit1->EditorFont());
     // The output of a compile is part of its editor window's business.
     if (owner)
@@ -21,13 +24,16 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
                                   const std::string &workingDirectory, std::function<void(bool)> afterCompile)
 {
     std::unique_ptr<TCompOutForm> form(new TCompOutForm(prompts, owner));
+    // javac names files as it was given them, or relative to where it runs.
+    form->m_parser = kestova::JavacOutputParser(
+        (std::filesystem::current_path() / workingDirectory).lexically_normal().string());
     QPointer<TCompOutForm> window(form.get());
     TJobLink::Callbacks callbacks{
         [window](kestova::Stream, std::string_view bytes) {
             if (!window)
                 return;
             window->m_compilerPrinted = true;
-            window->RichEdit1->AppendBytes(bytes);
+            window->AppendOutput(bytes);
         },
         [window](kestova::Stream) {
             --RunningReaders;
@@ -73,10 +79,45 @@ bool TCompOutForm::CloseQuery()
     return !ReadersRunning();
 }
 
+void TCompOutForm::AppendOutput(std::string_view bytes)
+{
+    // Where the output's first byte would sit, had nothing else been typed
+    // in: lines are found from the end, so text typed above moves nothing.
+    const long long streamStart = RichEdit1->Length() - m_fed;
+    RichEdit1->AppendBytes(bytes);
+    m_fed += static_cast<long long>(bytes.size());
+    m_parser.feed(bytes, [&](const kestova::OutputLine &line) { TakeLine(line, streamStart); });
+}
+
+void TCompOutForm::TakeLine(const kestova::OutputLine &line, long long streamStart)
+{
+    using kestova::LineRole;
+    const long shown = RichEdit1->LineAt(streamStart + static_cast<long long>(line.end) - 1);
+    if (line.role == LineRole::Message)
+        Diagnostics->ColourLine(shown, line.severity);
+    if (line.message < 0)
+        return;
+    const auto index = static_cast<int>(line.message);
+    const kestova::Diagnostic &message = m_parser.messages().at(static_cast<std::size_t>(index));
+    switch (line.role) {
+    case LineRole::Message:
+        Diagnostics->Add(message, shown);
+        break;
+    case LineRole::Caret:
+    case LineRole::Detail:
+        Diagnostics->Update(index, message); // its column or text grew
+        [[fallthrough]];
+    default:
+        Diagnostics->AddLine(index, shown);
+    }
+}
+
 void TCompOutForm::ReaderDone()
 {
     if (--m_readersRunning > 0)
         return;
+    m_parser.finish([&](const kestova::OutputLine &line) { TakeLine(line, RichEdit1->Length() - m_fed); });
+    SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser.errors(), m_parser.warnings())));
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);
     const QString done = SourceName + QStringLiteral(" done compiling.");

@@ -1,5 +1,6 @@
 #pragma once
 #include "DocumentWindow.h"
+#include "javacoutput.h"
 
 #include <QPointer>
 #include <QString>
@@ -8,6 +9,7 @@
 #include <vector>
 
 class Prompts;
+class TDiagnosticList;
 class TMDIChild;
 class TJobLink;
 
@@ -49,11 +51,17 @@ public:
     bool Running() const;
     void Stop();
 
+    // The compiler's messages, tied to the lines that show them.
+    TDiagnosticList *Diagnostics;
+
 private:
 
     TCompOutForm(Prompts &prompts, TMDIChild *owner);
     // One stream of this window's compile has ended.
     void ReaderDone();
+    // Shows output as it arrives, its messages coloured and tied to their lines.
+    void AppendOutput(std::string_view bytes);
+    void TakeLine(const kestova::OutputLine &line, long long streamStart);
 
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;
@@ -61,4 +69,6 @@ private:
     // Whether the compiler printed anything: the verdict goes by this, never
     // by what the window holds, which the user may have typed into.
     bool m_compilerPrinted = false; // main thread only
+    kestova::JavacOutputParser m_parser;
+    long long m_fed = 0; // output bytes shown so far
 };

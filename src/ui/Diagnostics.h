@@ -1,0 +1,83 @@
+#pragma once
+#include "diagnostic.h"
+
+#include <QObject>
+#include <vector>
+
+class TRichEdit;
+
+// Marker and indicator numbers of the text control, one list so that no two
+// uses share one. Markers 25 to 31 belong to folding.
+namespace marks {
+inline constexpr int messageHead = 20;    // output: first line of a message (no symbol)
+inline constexpr int messageLine = 21;    // output: its further lines (no symbol)
+inline constexpr int currentMessage = 22; // output: the message walked to last (line background)
+inline constexpr int errorMark = 18;      // editor: margin mark of a line with an error
+inline constexpr int warningMark = 19;    // editor: margin mark of a line with a warning
+inline constexpr int errorText = 20;      // output: text colour of an error line
+inline constexpr int warningText = 21;    // output: text colour of a warning line
+inline constexpr int errorSquiggle = 22;  // editor: under the token an error points at
+inline constexpr int warningSquiggle = 23;
+} // namespace marks
+
+// The messages of an output window tied to its lines: the colours of
+// message lines, double-click or Enter on any line of a message, the mark on
+// the message walked to last, and the walk itself for Next and Previous
+// Error. Everything it puts on the text is markers and indicators, which
+// move with edits and never touch the bytes, the Undo history or the
+// modified flag.
+//
+// How an output window uses it: create one over its RichEdit1 before the
+// window is added to the frame (the frame finds it with Of() and connects
+// `activated` to its go-to-source operation; Next and Previous Error find it
+// the same way). As output arrives, ColourLine() the lines to colour, Add()
+// each message that points into a source file at its first output line and
+// AddLine() its further lines; Update() a message whose column or text is
+// learnt later. Lines are the control's zero-based line numbers at the time
+// of the call.
+class TDiagnosticList : public QObject {
+    Q_OBJECT
+public:
+    explicit TDiagnosticList(TRichEdit *edit);
+
+    // The list over a text control, or none.
+    static TDiagnosticList *Of(const TRichEdit *edit);
+
+    void ColourLine(long line, kestova::Severity severity);
+    // Returns the message's index: messages are numbered in the order added.
+    int Add(const kestova::Diagnostic &message, long line);
+    void AddLine(int index, long line);
+    void Update(int index, const kestova::Diagnostic &message);
+
+    int Count() const { return static_cast<int>(m_messages.size()); }
+    const kestova::Diagnostic &At(int index) const { return m_messages.at(static_cast<std::size_t>(index)); }
+
+    // The message on an output line (its first line or a further one), or -1.
+    int AtLine(long line) const;
+    // The message walked to last, or -1.
+    int Current() const { return m_current; }
+    // The next message after the current one (direction 1) or before it
+    // (-1), marked as current; -1 past either end, the current one kept.
+    // With none current, 1 gives the first and -1 the last.
+    int Step(int direction);
+    // Marks a message as current and puts the output's caret on its line.
+    void SetCurrent(int index);
+
+signals:
+    // The user asked to go to a message's place (double-click or Enter).
+    void activated(int index);
+    // The first message arrived, so there is something to walk.
+    void walkable();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    long lineOf(int index) const;
+    void activate(int index);
+
+    TRichEdit *m_edit;
+    std::vector<kestova::Diagnostic> m_messages;
+    std::vector<int> m_heads; // per message, the handle of its first line's marker
+    int m_current = -1;
+};

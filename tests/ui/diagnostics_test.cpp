@@ -1,0 +1,256 @@
+// From a compiler message to the source line, with the real javac: the
+// output window's colours and count, double-click and Enter, and the editor
+// the user is taken to.
+#include "Childwin.h"
+#include "Compopt.h"
+#include "Diagnostics.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "compunit.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+
+long send(const TRichEdit *edit, unsigned int message, unsigned long w = 0, long l = 0)
+{
+    return edit->SendScintilla(message, w, l);
+}
+
+// The zero-based line of the output that holds `text`, or -1.
+long lineHolding(const TRichEdit *edit, const QByteArray &text)
+{
+    const QByteArray all(edit->Bytes().data(), qsizetype(edit->Bytes().size()));
+    const qsizetype at = all.indexOf(text);
+    return at < 0 ? -1 : edit->LineAt(at);
+}
+
+// Which colour indicator covers a line's text: 'e', 'w' or '-'.
+char colourOf(const TRichEdit *edit, long line)
+{
+    const long start = send(edit, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = send(edit, QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    char colour = '-';
+    for (long p = start; p < end; ++p) {
+        const long on = send(edit, QsciScintillaBase::SCI_INDICATORALLONFOR, static_cast<unsigned long>(p));
+        const char here = on & (1L << marks::errorText) ? 'e' : on & (1L << marks::warningText) ? 'w' : '-';
+        if (p > start && here != colour)
+            return '?'; // part of the line only
+        colour = here;
+    }
+    return colour;
+}
+
+// A double-click as the window system delivers one: press, release, a
+// second press, the double-click event, release.
+void doubleClick(QWidget *widget, QPoint at)
+{
+    const QPointF local(at), global(widget->mapToGlobal(at));
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+}
+
+} // namespace
+
+class DiagnosticsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir->filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        writeAll(path, text);
+        return path;
+    }
+
+    // Compiles the active editor and waits for the verdict; returns its output window.
+    TCompOutForm *compile()
+    {
+        TMDIChild *editor = form->ActiveEditor();
+        const auto seen = prompts->messages.size();
+        form->CompileItemClick();
+        if (!editor->OutputForm)
+            return nullptr;
+        TCompOutForm *output = editor->OutputForm;
+        // Empty while the compile runs.
+        if (!output->PanelText(1).isEmpty())
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return prompts->messages.size() > seen; }, 60000))
+            return nullptr;
+        return editor->OutputForm;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        write("TOLVANE.INI", "");
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
+        form->resize(900, 700);
+        form->show();
+        QCoreApplication::processEvents(); // the first showing's settings load
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void colouredLinesAndCount()
+    {
+        const QString source = write("Mix.java", "import java.util.Date;\n"
+                                                 "public class Mix {\n"
+                                                 "    int y = new Date().getYear();\n"
+                                                 "    int z = missing;\n"
+                                                 "}\n");
+        form->CompileOptForm->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
+        form->OpenEditor(source, true);
+        TCompOutForm *output = compile();
+        QVERIFY(output);
+        const TRichEdit *out = output->RichEdit1;
+        const long warning = lineHolding(out, "Mix.java:3: warning: [deprecation]");
+        const long error = lineHolding(out, "Mix.java:4: error: cannot find symbol");
+        QVERIFY(warning >= 0 && error > warning);
+        QCOMPARE(colourOf(out, warning), 'w');
+        QCOMPARE(colourOf(out, warning + 1), '-'); // source line
+        QCOMPARE(colourOf(out, warning + 2), '-'); // caret line
+        QCOMPARE(colourOf(out, error), 'e');
+        QCOMPARE(colourOf(out, error + 3), '-'); // "  symbol: ..."
+        QCOMPARE(colourOf(out, lineHolding(out, "1 error")), '-');
+        QCOMPARE(output->PanelText(1), QStringLiteral("1 error, 1 warning"));
+        // The verdict and caption stay as they are.
+        QCOMPARE(prompts->messages.last(), source + " done compiling.\n\nPossible errors!");
+        QCOMPARE(output->Caption(), source + " done compiling.Possible errors!");
+
+        // Colours are no edit: nothing to undo, nothing modified.
+        QVERIFY(!send(out, QsciScintillaBase::SCI_CANUNDO));
+        QVERIFY(!out->Modified());
+
+        const TDiagnosticList *list = TDiagnosticList::Of(out);
+        QVERIFY(list);
+        QCOMPARE(list->Count(), 2);
+        QCOMPARE(list->At(0).severity, kestova::Severity::Warning);
+        QCOMPARE(list->At(0).line, 3);
+        QCOMPARE(list->At(0).column, 23);
+        QCOMPARE(list->At(1).message, std::string("cannot find symbol\nsymbol:   variable missing\nlocation: class Mix"));
+        QCOMPARE(list->AtLine(warning - 1), -1);
+        QCOMPARE(list->AtLine(error + 4), 1); // "  location: ..."
+        QCOMPARE(list->AtLine(error + 5), -1); // "1 error"
+    }
+
+    void doubleClickAndEnterGoToTheSource()
+    {
+        // A tab and a non-ASCII letter before the error: columns are counted
+        // as the editor counts them.
+        const QString source = write("T.java", "class T {\n"
+                                               "\tString s = \"\xc3\xa9t\xc3\xa9\"; int x = \"a\";\n"
+                                               "}\n");
+        form->OpenEditor(source, true);
+        TMDIChild *editor = form->ActiveEditor();
+        TCompOutForm *output = compile();
+        QVERIFY(output);
+        TRichEdit *out = output->RichEdit1;
+        const long header = lineHolding(out, "T.java:2: error: incompatible types");
+        QVERIFY(header >= 0);
+        const QString expected = QStringLiteral("   2: 28 "); // the '"' of "a"
+
+        // Double-click on the caret line.
+        form->MdiArea->setActiveSubWindow(output);
+        const long caretLine = send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(header + 2));
+        const QPoint at(send(out, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, caretLine) + 2,
+                        send(out, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, caretLine) + 2);
+        doubleClick(out->viewport(), at);
+        QTRY_COMPARE(form->ActiveDocument(), static_cast<TDocumentWindow *>(editor));
+        QTRY_COMPARE(editor->PanelText(0), expected);
+        QCOMPARE(TDiagnosticList::Of(out)->Current(), 0);
+
+        // Enter with the caret on the message line.
+        editor->RichEdit1->SetSelection(0, 0);
+        form->MdiArea->setActiveSubWindow(output);
+        out->SetSelection(send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(header)), 0);
+        const auto before = out->Bytes().size();
+        QTest::keyClick(out, Qt::Key_Return);
+        QCOMPARE(form->ActiveDocument(), static_cast<TDocumentWindow *>(editor));
+        QTRY_COMPARE(editor->PanelText(0), expected);
+        QCOMPARE(out->Bytes().size(), before);
+
+        // Enter elsewhere types a line break as ever.
+        form->MdiArea->setActiveSubWindow(output);
+        out->SetSelection(out->Length(), 0);
+        QTest::keyClick(out, Qt::Key_Return);
+        QCOMPARE(out->Bytes().size(), before + 1);
+        QCOMPARE(form->ActiveDocument(), static_cast<TDocumentWindow *>(output));
+    }
+
+    void goesToTheLineInTheMiddleOfTheView()
+    {
+        QByteArray text = "class Far {\n";
+        for (int i = 0; i < 300; ++i)
+            text += "    // filler\n";
+        text += "    int x = \"far\";\n";
+        for (int i = 0; i < 300; ++i)
+            text += "    // filler\n";
+        text += "}\n";
+        const QString source = write("Far.java", text);
+        form->OpenEditor(source, true);
+        TMDIChild *editor = form->ActiveEditor();
+        QVERIFY(compile());
+        form->GoToSource(TDiagnosticList::Of(editor->OutputForm->RichEdit1)->At(0));
+        const TRichEdit *edit = editor->RichEdit1;
+        QTRY_COMPARE(editor->PanelText(0), QStringLiteral(" 302: 13 "));
+        const long first = send(edit, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        const long onScreen = send(edit, QsciScintillaBase::SCI_LINESONSCREEN);
+        QVERIFY2(onScreen > 4, QByteArray::number(onScreen));
+        QVERIFY2(qAbs(301 - (first + onScreen / 2)) <= 1, QByteArray::number(first));
+    }
+
+    void opensTheFileWhenNoWindowHasIt()
+    {
+        const QString source = write("src/Shown.java", "class Shown {\n  int a;\n  int b;\n}\n");
+        QCOMPARE(form->Documents().size(), 0);
+        // Spelled through "..", as a compile in another directory names it.
+        const std::string spelled = (dir->path() + "/src/../src/Shown.java").toStdString();
+        form->GoToSource({kestova::Severity::Error, spelled, 3, 3, "m"});
+        QCOMPARE(form->Documents().size(), 1);
+        TMDIChild *editor = form->ActiveEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->RichEdit1->Bytes(), std::string_view("class Shown {\n  int a;\n  int b;\n}\n"));
+        QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   3:  3 "));
+        QVERIFY(!editor->RichEdit1->Modified());
+        QCOMPARE(form->LastFile, editor->Caption());
+
+        // Open now: the same window again, by another spelling; a line past
+        // the end goes to the last line, a column past the end to its end.
+        form->FileNewItemClick();
+        form->GoToSource({kestova::Severity::Error, source.toStdString(), 99, 99, "m"});
+        QCOMPARE(form->Documents().size(), 2);
+        QCOMPARE(form->ActiveEditor(), editor);
+        QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   5:  1 "));
+        form->GoToSource({kestova::Severity::Error, source.toStdString(), 2, 99, "m"});
+        QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   2:  9 "));
+    }
+};
+
+QTEST_MAIN(DiagnosticsTest)
+#include "diagnostics_test.moc"
