@@ -82,12 +82,14 @@ class DiagnosticsTest : public QObject {
         return path;
     }
 
+    QMdiArea *mdiArea() const { return part<QMdiArea>(*form, "MdiArea"); }
+
     // Compiles the active editor and waits for the verdict; returns its output window.
     TCompOutForm *compile()
     {
         TMDIChild *editor = form->ActiveEditor();
         const auto seen = prompts->messages.size();
-        form->CompileItemClick();
+        item(*form, "CompileItem")->trigger();
         if (!editor->OutputForm)
             return nullptr;
         TCompOutForm *output = editor->OutputForm;
@@ -108,8 +110,7 @@ private slots:
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
         form->resize(900, 700);
-        form->show();
-        QCoreApplication::processEvents(); // the first showing's settings load
+        showAndStart(*form);
     }
     void cleanup()
     {
@@ -124,7 +125,7 @@ private slots:
                                                  "    int y = new Date().getYear();\n"
                                                  "    int z = missing;\n"
                                                  "}\n");
-        form->CompileOptForm->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
+        form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
         form->OpenEditor(source, true);
         TCompOutForm *output = compile();
         QVERIFY(output);
@@ -176,7 +177,7 @@ private slots:
         const QString expected = QStringLiteral("   2: 28 "); // the '"' of "a"
 
         // Double-click on the caret line.
-        form->MdiArea->setActiveSubWindow(output);
+        mdiArea()->setActiveSubWindow(output);
         const long caretLine = send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(header + 2));
         const QPoint at(send(out, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, caretLine) + 2,
                         send(out, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, caretLine) + 2);
@@ -187,7 +188,7 @@ private slots:
 
         // Enter with the caret on the message line.
         editor->RichEdit1->SetSelection(0, 0);
-        form->MdiArea->setActiveSubWindow(output);
+        mdiArea()->setActiveSubWindow(output);
         out->SetSelection(send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(header)), 0);
         const auto before = out->Bytes().size();
         QTest::keyClick(out, Qt::Key_Return);
@@ -196,11 +197,40 @@ private slots:
         QCOMPARE(out->Bytes().size(), before);
 
         // Enter elsewhere types a line break as ever.
-        form->MdiArea->setActiveSubWindow(output);
+        mdiArea()->setActiveSubWindow(output);
         out->SetSelection(out->Length(), 0);
         QTest::keyClick(out, Qt::Key_Return);
         QCOMPARE(out->Bytes().size(), before + 1);
         QCOMPARE(form->ActiveDocument(), static_cast<TDocumentWindow *>(output));
+    }
+
+    void aMessageInAFileNotOpenOpensIt()
+    {
+        const QString use = write("two files/Use.java", "public class Use {\n"
+                                                       "    int n = new Helper().count();\n"
+                                                       "}\n");
+        const QString helper = write("two files/Helper.java", "public class Helper {\n"
+                                                             "    int count() {\n"
+                                                             "        return \"x\".lenght();\n"
+                                                             "    }\n"
+                                                             "}\n");
+        form->OpenEditor(use, true);
+        TCompOutForm *output = compile();
+        QVERIFY(output);
+        TRichEdit *out = output->RichEdit1;
+        // javac names the neighbour relative to the compile's directory.
+        const long location = lineHolding(out, "  location: class String");
+        QVERIFY(lineHolding(out, "./Helper.java:3: error: cannot find symbol") >= 0);
+        QCOMPARE(form->Documents().size(), 2);
+        mdiArea()->setActiveSubWindow(output);
+        out->SetSelection(send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(location)), 0);
+        QTest::keyClick(out, Qt::Key_Enter);
+        QCOMPARE(form->Documents().size(), 3);
+        TMDIChild *opened = form->ActiveEditor();
+        QVERIFY(opened);
+        QCOMPARE(QFileInfo(opened->Caption()).canonicalFilePath(), QFileInfo(helper).canonicalFilePath());
+        QCOMPARE(opened->RichEdit1->CaretLineColumn(), std::make_pair(3LL, 19LL)); // the '.' before lenght
+        QCOMPARE(form->lastFile(), opened->Caption());
     }
 
     void goesToTheLineInTheMiddleOfTheView()
@@ -238,11 +268,11 @@ private slots:
         QCOMPARE(editor->RichEdit1->Bytes(), std::string_view("class Shown {\n  int a;\n  int b;\n}\n"));
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   3:  3 "));
         QVERIFY(!editor->RichEdit1->Modified());
-        QCOMPARE(form->LastFile, editor->Caption());
+        QCOMPARE(form->lastFile(), editor->Caption());
 
         // Open now: the same window again, by another spelling; a line past
         // the end goes to the last line, a column past the end to its end.
-        form->FileNewItemClick();
+        item(*form, "FileNewItem")->trigger();
         form->GoToSource({kestova::Severity::Error, source.toStdString(), 99, 99, "m"});
         QCOMPARE(form->Documents().size(), 2);
         QCOMPARE(form->ActiveEditor(), editor);
