@@ -29,6 +29,9 @@ constexpr MenuItemDef editItems[] = {
 constexpr MenuItemDef javaItems[] = {
     {"CompileItem", "Compile", "Compile Java Code", Command::Compile},
     {"JavaOptions1", "Java Options", "Java Options", Command::JavaOptions},
+    {"JavaErrorSeparator", "-", "", std::nullopt},
+    {"NextErrorItem", "Next Error", "Go to the next compiler message", Command::NextError, "F8"},
+    {"PreviousErrorItem", "Previous Error", "Go to the previous compiler message", Command::PreviousError, "Shift+F8"},
 };
 constexpr MenuItemDef runItems[] = {
     {"BrowserItem", "Browser", "", Command::Browser},

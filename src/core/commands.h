@@ -33,8 +33,10 @@ enum class Command {
     WindowArrange,
     WindowMinimize,
     HelpAbout,
+    NextError,
+    PreviousError,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::HelpAbout) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::PreviousError) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {
@@ -42,6 +44,7 @@ struct MenuItemDef {
     std::string_view caption; // '&' marks the access key
     std::string_view hint;    // empty when the item has none
     std::optional<Command> command; // none for a separator
+    std::string_view shortcut = {};  // as QKeySequence reads it ("Shift+F8"); empty for none
 };
 
 struct MenuDef {

@@ -121,6 +121,7 @@ void TMainForm::createMenus()
             QAction *action = itemDef.caption == "-" ? menu->addSeparator() : menu->addAction(qs(itemDef.caption));
             action->setObjectName(qs(itemDef.name));
             action->setStatusTip(qs(kestova::hintLongPart(itemDef.hint)));
+            action->setShortcut(QKeySequence(qs(itemDef.shortcut)));
             m_items.insert(qs(itemDef.name), action);
             if (const auto command = itemDef.command)
                 connect(action, &QAction::triggered, this, [this, command = *command] { runCommand(command); });
@@ -179,6 +180,8 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::WindowArrange: return &TMainForm::WindowArrangeItemClick;
     case Command::WindowMinimize: return &TMainForm::WindowMinimizeItemClick;
     case Command::HelpAbout: return &TMainForm::HelpAboutItemClick;
+    case Command::NextError: return &TMainForm::NextErrorItemClick;
+    case Command::PreviousError: return &TMainForm::PreviousErrorItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -234,6 +237,10 @@ void TMainForm::UpdateMenuItems()
         else
             m_buttons.value(qs(name))->setEnabled(any);
     }
+    const TDiagnosticList *messages = walkedMessages();
+    const bool walkable = messages && messages->Count() > 0;
+    m_items.value(QStringLiteral("NextErrorItem"))->setEnabled(walkable);
+    m_items.value(QStringLiteral("PreviousErrorItem"))->setEnabled(walkable);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -408,10 +415,13 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 void TMainForm::addChild(TDocumentWindow *child)
 {
     MdiArea->addSubWindow(child);
-    if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1))
+    if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1)) {
         connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
+            m_lastWalked = messages;
             ::runCommand(m_prompts, [&] { GoToSource(messages->At(index)); });
         });
+        connect(messages, &TDiagnosticList::walkable, this, &TMainForm::UpdateMenuItems);
+    }
     connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
     child->show();
     MdiArea->setActiveSubWindow(child);
@@ -449,6 +459,36 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message)
     }
     editor->RichEdit1->ShowPlace(message.line, message.column);
     editor->RichEdit1->setFocus();
+}
+
+TDiagnosticList *TMainForm::walkedMessages() const
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (auto *editor = qobject_cast<TMDIChild *>(active))
+        return editor->OutputForm ? TDiagnosticList::Of(editor->OutputForm->RichEdit1) : m_lastWalked.data();
+    return active ? TDiagnosticList::Of(active->RichEdit1) : nullptr;
+}
+
+void TMainForm::walkMessages(int direction)
+{
+    TDiagnosticList *messages = walkedMessages();
+    const int index = messages ? messages->Step(direction) : -1;
+    if (index < 0) {
+        m_prompts.beep();
+        return;
+    }
+    m_lastWalked = messages;
+    GoToSource(messages->At(index));
+}
+
+void TMainForm::NextErrorItemClick()
+{
+    walkMessages(1);
+}
+
+void TMainForm::PreviousErrorItemClick()
+{
+    walkMessages(-1);
 }
 
 void TMainForm::SearchItemClick()

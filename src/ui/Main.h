@@ -2,6 +2,7 @@
 #include <QFont>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 #include "commands.h"
@@ -18,6 +19,7 @@ class TAboutBox;
 class TCompileOptForm;
 class TFindDialog;
 class TReplaceDialog;
+class TDiagnosticList;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -106,6 +108,14 @@ private:
     void SearchItemClick();
     void ReplaceItemClick();
     void InterpreterItemClick();
+    void NextErrorItemClick();
+    void PreviousErrorItemClick();
+    // The messages Next and Previous Error walk: the active output window's,
+    // or those of the active editor's latest compile, or, for an editor that
+    // has none, the messages walked last (a compile's messages may lead into
+    // other files); none when there are none.
+    TDiagnosticList *walkedMessages() const;
+    void walkMessages(int direction);
 
     QString LastFile;
     QString StartupFile;
@@ -127,4 +137,5 @@ private:
     QHash<QString, QMenu *> m_menus;
     QList<QAction *> m_windowList; // the Window menu's entries for the open children
     bool m_shown = false;
+    QPointer<TDiagnosticList> m_lastWalked; // the messages of the last go-to-source
 };

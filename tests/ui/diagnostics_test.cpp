@@ -233,6 +233,74 @@ private slots:
         QCOMPARE(form->lastFile(), opened->Caption());
     }
 
+    void nextAndPreviousErrorWalkTheMessages()
+    {
+        const QString use = write("walk/Use.java", "import java.util.Date;\n"
+                                                  "public class Use {\n"
+                                                  "    int y = new Date().getYear();\n"
+                                                  "    int n = new Helper().count();\n"
+                                                  "    String s = 1;\n"
+                                                  "}\n");
+        const QString helper = write("walk/Helper.java", "public class Helper {\n"
+                                                        "    int count() {\n"
+                                                        "        return \"x\".lenght();\n"
+                                                        "    }\n"
+                                                        "}\n");
+        QAction *next = item(*form, "NextErrorItem");
+        QAction *previous = item(*form, "PreviousErrorItem");
+        QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(previous->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F8));
+        QVERIFY(!next->isEnabled() && !previous->isEnabled()); // no window
+        form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
+        form->OpenEditor(use, true);
+        TMDIChild *useEditor = form->ActiveEditor();
+        QVERIFY(!next->isEnabled()); // an editor, but nothing compiled
+        TCompOutForm *output = compile();
+        QVERIFY(output);
+        QCOMPARE(output->PanelText(1), QStringLiteral("2 errors, 1 warning"));
+        const TDiagnosticList *list = TDiagnosticList::Of(output->RichEdit1);
+        QVERIFY(next->isEnabled() && previous->isEnabled());
+
+        // javac's order; F8 from the editor, as the user presses it.
+        mdiArea()->setActiveSubWindow(useEditor);
+        const auto place = [&] {
+            TMDIChild *at = form->ActiveEditor();
+            const auto [line, column] = at->RichEdit1->CaretLineColumn();
+            return QStringLiteral("%1:%2:%3").arg(QFileInfo(at->Caption()).fileName()).arg(line).arg(column);
+        };
+        const auto outputMark = [&] {
+            return send(output->RichEdit1, QsciScintillaBase::SCI_MARKERNEXT, 0, 1L << marks::currentMessage);
+        };
+        QTest::keyClick(useEditor->RichEdit1, Qt::Key_F8);
+        QCOMPARE(place(), QStringLiteral("Use.java:3:23"));
+        QCOMPARE(outputMark(), lineHolding(output->RichEdit1, "Use.java:3: warning"));
+        next->trigger();
+        QCOMPARE(place(), QStringLiteral("Use.java:5:16"));
+        next->trigger(); // into the neighbour, opened from disk
+        QCOMPARE(place(), QStringLiteral("Helper.java:3:19"));
+        QCOMPARE(QFileInfo(form->ActiveEditor()->Caption()).canonicalFilePath(), QFileInfo(helper).canonicalFilePath());
+        QCOMPARE(outputMark(), lineHolding(output->RichEdit1, "./Helper.java:3: error"));
+        QCOMPARE(list->Current(), 2);
+        // Past the last: a beep, nothing moves; the walk goes on from the
+        // neighbour's window, which has no compile of its own.
+        QVERIFY(next->isEnabled());
+        next->trigger();
+        QCOMPARE(prompts->beeps, 1);
+        QCOMPARE(place(), QStringLiteral("Helper.java:3:19"));
+        QCOMPARE(list->Current(), 2);
+        previous->trigger();
+        QCOMPARE(place(), QStringLiteral("Use.java:5:16"));
+        previous->trigger();
+        previous->trigger();
+        QCOMPARE(prompts->beeps, 2);
+        QCOMPARE(place(), QStringLiteral("Use.java:3:23"));
+
+        // Closing the output window leaves nothing to walk.
+        output->close();
+        mdiArea()->setActiveSubWindow(useEditor);
+        QTRY_VERIFY(!next->isEnabled() && !previous->isEnabled());
+    }
+
     void goesToTheLineInTheMiddleOfTheView()
     {
         QByteArray text = "class Far {\n";
