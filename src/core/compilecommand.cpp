@@ -5,7 +5,7 @@
 namespace kestova {
 
 CompileCommand compileCommand(const CompileOptions &options, std::string_view caption,
-                              std::string_view currentDirectory)
+                              std::string_view currentDirectory, SourceEncoding encoding)
 {
     CompileCommand command;
     command.workingDirectory = directoryPart(caption);
@@ -15,6 +15,8 @@ CompileCommand compileCommand(const CompileOptions &options, std::string_view ca
     command.argv.push_back(std::move(compiler));
     for (auto &argument : compilerSwitchArguments(options.switches, options.directoryPath, options.classPath))
         command.argv.push_back(std::move(argument));
+    command.argv.push_back("-encoding");
+    command.argv.push_back(encoding == SourceEncoding::Utf8 ? "UTF-8" : "ISO-8859-1");
     const bool namesFromThere = command.workingDirectory.empty() || caption.front() == '/';
     command.argv.push_back(namesFromThere ? std::string(caption) : namePart(caption));
     command.shownName = QuoteIfSpaced(caption);

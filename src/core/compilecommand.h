@@ -15,6 +15,10 @@ struct CompileOptions {
     std::vector<SwitchBox> switches;
 };
 
+// How the document to compile is shown, and so how javac must read it:
+// left to itself javac reads sources in the locale's encoding.
+enum class SourceEncoding { Utf8, Latin1 };
+
 // One compile as it is started and shown.
 struct CompileCommand {
     std::vector<std::string> argv; // the compiler, its switches, the source file
@@ -28,8 +32,9 @@ struct CompileCommand {
 // by the caption when that names it from the working directory too (an
 // absolute path, or a bare name), else by its name part. A compiler directory
 // that is relative is taken from `currentDirectory`, the program's own, since
-// the compiler starts in another.
+// the compiler starts in another. javac is told the encoding the document is
+// shown in, so that what it compiles is what the user sees.
 CompileCommand compileCommand(const CompileOptions &options, std::string_view caption,
-                              std::string_view currentDirectory);
+                              std::string_view currentDirectory, SourceEncoding encoding);
 
 } // namespace kestova

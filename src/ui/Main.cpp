@@ -519,8 +519,9 @@ void TMainForm::CompileItemClick()
     if (editor->OutputForm)
         editor->OutputForm->close();
 
-    const auto command = kestova::compileCommand(compileOptions(), editor->Caption().toStdString(),
-                                                 QDir::currentPath().toStdString());
+    const auto command = kestova::compileCommand(
+        compileOptions(), editor->Caption().toStdString(), QDir::currentPath().toStdString(),
+        editor->RichEdit1->IsUtf8() ? kestova::SourceEncoding::Utf8 : kestova::SourceEncoding::Latin1);
     const QString sourceName = QString::fromStdString(command.shownName);
     TCompOutForm *output = TCompOutForm::Start(m_prompts, editor, command.argv, command.workingDirectory);
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));

@@ -165,23 +165,32 @@ TEST(CompileCommandLine, RunsInTheSourceDirectory)
         Argv argv;
         const char *shown, *directory;
     } cases[] = {
-        {"/home/u/src/A.java", {"", "", "", {}}, {"javac", "/home/u/src/A.java"}, "/home/u/src/A.java", "/home/u/src/"},
-        {"/A.java", {"/opt/jdk/bin/", "", "", {}}, {"/opt/jdk/bin/javac", "/A.java"}, "/A.java", "/"},
+        {"/home/u/src/A.java", {"", "", "", {}}, {"javac", "-encoding", "UTF-8", "/home/u/src/A.java"}, "/home/u/src/A.java", "/home/u/src/"},
+        {"/A.java", {"/opt/jdk/bin/", "", "", {}}, {"/opt/jdk/bin/javac", "-encoding", "UTF-8", "/A.java"}, "/A.java", "/"},
         // Never saved: the program's own directory.
-        {"NONAME1", {"jdk/bin", "", "", {}}, {"jdk/bin/javac", "NONAME1"}, "NONAME1", ""},
+        {"NONAME1", {"jdk/bin", "", "", {}}, {"jdk/bin/javac", "-encoding", "UTF-8", "NONAME1"}, "NONAME1", ""},
         // A relative caption names the file by its name from its own folder,
         // and a relative compiler directory still means the program's.
-        {"docs/My File.java", {"jdk/bin", "", "", {}}, {"/work/jdk/bin/javac", "My File.java"}, "\"docs/My File.java\"", "docs/"},
+        {"docs/My File.java", {"jdk/bin", "", "", {}}, {"/work/jdk/bin/javac", "-encoding", "UTF-8", "My File.java"}, "\"docs/My File.java\"", "docs/"},
         {"/p q/B.java",
          {"", "/out dir", "a b:c", ticked({"g", "deprecation"})},
-         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "/p q/B.java"},
+         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "-encoding", "UTF-8", "/p q/B.java"},
          "\"/p q/B.java\"",
          "/p q/"},
     };
     for (const auto &c : cases) {
-        const CompileCommand command = compileCommand(c.options, c.caption, "/work");
+        const CompileCommand command = compileCommand(c.options, c.caption, "/work", SourceEncoding::Utf8);
         EXPECT_EQ(command.argv, c.argv) << c.caption;
         EXPECT_EQ(command.shownName, c.shown) << c.caption;
         EXPECT_EQ(command.workingDirectory, c.directory) << c.caption;
     }
+}
+
+TEST(CompileCommandLine, NamesTheEncodingTheDocumentIsShownIn)
+{
+    const CompileOptions options{"", "", "", ticked({"g"})};
+    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Latin1).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "ISO-8859-1", "/s/A.java"}));
+    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Utf8).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "/s/A.java"}));
 }

@@ -134,6 +134,42 @@ private slots:
         QCOMPARE(RunningReaders, readers);
         QVERIFY(!form->ActiveEditor()->OutputForm);
     }
+
+    void sourceReadInTheEncodingItIsShownIn_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("shownAsUtf8");
+        const QByteArray utf8 = "class Enc { String s = \"\xc3\xa9\"; }\n";
+        const QByteArray latin1 = "class Enc { String s = \"\xe9\"; }\n";
+        // Left to itself, javac 17 reads the locale's encoding and fails on
+        // all but the UTF-8 source under the UTF-8 locale.
+        QTest::newRow("UTF-8 under C") << QByteArray("C") << utf8 << true;
+        QTest::newRow("Latin-1 under C") << QByteArray("C") << latin1 << false;
+        QTest::newRow("UTF-8 under C.UTF-8") << QByteArray("C.UTF-8") << utf8 << true;
+        QTest::newRow("Latin-1 under C.UTF-8") << QByteArray("C.UTF-8") << latin1 << false;
+    }
+    void sourceReadInTheEncodingItIsShownIn()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, shownAsUtf8);
+        const QByteArray lang = qgetenv("LANG"), all = qgetenv("LC_ALL");
+        qputenv("LANG", locale);
+        qputenv("LC_ALL", locale);
+        const auto restore = qScopeGuard([&] {
+            qputenv("LANG", lang);
+            qputenv("LC_ALL", all);
+        });
+        form->OpenEditor(write("Enc.java", text), true);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->IsUtf8(), shownAsUtf8);
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{dir->filePath("Enc.java") + " done compiling."});
+        // The string constant is U+00E9 (modified UTF-8 C3 A9 in the class
+        // file), whatever the bytes of the source were.
+        QVERIFY(readAll(dir->filePath("Enc.class")).contains(QByteArray("\x01\x00\x02\xc3\xa9", 5)));
+    }
 };
 
 QTEST_MAIN(CompileTest)
