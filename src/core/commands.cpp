@@ -36,6 +36,10 @@ constexpr MenuItemDef javaItems[] = {
 constexpr MenuItemDef runItems[] = {
     {"BrowserItem", "Browser", "", Command::Browser},
     {"InterpreterItem", "Interpreter", "", Command::Interpreter},
+    {"N4", "-", "", std::nullopt},
+    {"RunInOutputWindowItem", "Run in Output Window", "Run the class in an output window", Command::RunInOutputWindow,
+     "F5"},
+    {"StopItem", "Stop", "Stop the running program or compile", Command::Stop, "Ctrl+F2"},
 };
 constexpr MenuItemDef windowItems[] = {
     {"WindowCascadeItem", "&Cascade", "Arrange windows to overlap", Command::WindowCascade},
@@ -69,6 +73,8 @@ constexpr ButtonDef buttons[] = {
     {"InterpreterBtn", "Interpreter|", "interpreter", Command::Interpreter, 255, 25},
     {"CompileBtn", "Compile|", "compile", Command::Compile, 320, 25},
     {"ExitBtn", "Exit|", "exit", Command::FileExit, 400, 25},
+    // Beside the Compile button, though it follows the design's twelve here.
+    {"RunBtn", "Run|", "run", Command::RunInOutputWindow, 345, 25},
 };
 
 constexpr std::string_view enabledWithChildren[] = {

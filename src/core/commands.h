@@ -35,8 +35,10 @@ enum class Command {
     HelpAbout,
     NextError,
     PreviousError,
+    RunInOutputWindow,
+    Stop,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::PreviousError) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Stop) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {

@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "compunit.h"
+#include "runout.h"
 
 TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
 {
@@ -45,6 +46,10 @@ bool TMDIChild::CloseQuery()
     for (const auto &output : m_compiles)
         if (output && output->ReadersRunning())
             return false;
+    // A program still running asks whether to stop it; its window goes with
+    // this one.
+    if (RunForm && !RunForm->CloseQuery())
+        return false;
     if (!RichEdit1->Modified())
         return true;
     switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {

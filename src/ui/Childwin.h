@@ -5,6 +5,7 @@
 
 class Prompts;
 class TCompOutForm;
+class TRunOutForm;
 
 // An editor window: one document, named by its caption.
 class TMDIChild : public TDocumentWindow {
@@ -16,6 +17,9 @@ public:
     // The output window of this document's latest compile; clears itself
     // when that window goes.
     QPointer<TCompOutForm> OutputForm;
+    // The output window of this document's latest run; clears itself when
+    // that window goes.
+    QPointer<TRunOutForm> RunForm;
 
     // A compile of this document has started with `output` as its window.
     void CompileStarted(TCompOutForm *output);

@@ -1,5 +1,37 @@
 #include "JobLink.h"
 
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDeadlineTimer>
+#include <QSet>
+
+namespace {
+QSet<TJobLink *> liveLinks; // main thread only
+}
+
+TJobLink::TJobLink(Callbacks callbacks) : m_callbacks(std::move(callbacks))
+{
+    liveLinks.insert(this);
+}
+
+TJobLink::~TJobLink()
+{
+    liveLinks.remove(this);
+}
+
+void TJobLink::StopAll()
+{
+    for (TJobLink *link : std::as_const(liveLinks))
+        if (link->Running())
+            link->Stop();
+    const auto anyRunning = [] {
+        return std::any_of(liveLinks.cbegin(), liveLinks.cend(), [](const TJobLink *l) { return l->Running(); });
+    };
+    const QDeadlineTimer deadline(kestova::ProcessJob::killDelay + std::chrono::seconds(2));
+    while (anyRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
 TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
                           Callbacks callbacks)
 {

@@ -26,8 +26,15 @@ public:
     };
 
     // Starts argv; throws as the job does, leaving nothing.
+    ~TJobLink() override;
+
     static TJobLink *Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
                            Callbacks callbacks);
+
+    // Stops every program still running and waits, handling events, until
+    // each has ended; SIGKILL follows SIGTERM within the kill delay, so this
+    // takes at most a little longer than that. Main thread.
+    static void StopAll();
 
     // Until `ended` has been called. Main thread.
     bool Running() const { return !m_ended; }
@@ -36,7 +43,7 @@ public:
     void CloseInput() { m_job->closeInput(); }
 
 private:
-    explicit TJobLink(Callbacks callbacks) : m_callbacks(std::move(callbacks)) {}
+    explicit TJobLink(Callbacks callbacks);
     kestova::ProcessJob::Handler handler();
 
     const Callbacks m_callbacks;                 // main thread only

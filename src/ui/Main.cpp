@@ -6,7 +6,10 @@
 #include "Compopt.h"
 #include "Diagnostics.h"
 #include "FindReplace.h"
+#include "JobLink.h"
 #include "compunit.h"
+#include "javarun.h"
+#include "runout.h"
 #include "Pictures.h"
 #include "Prompts.h"
 #include "RichEdit.h"
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace {
@@ -182,6 +186,8 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::HelpAbout: return &TMainForm::HelpAboutItemClick;
     case Command::NextError: return &TMainForm::NextErrorItemClick;
     case Command::PreviousError: return &TMainForm::PreviousErrorItemClick;
+    case Command::RunInOutputWindow: return &TMainForm::RunInOutputWindowItemClick;
+    case Command::Stop: return &TMainForm::StopItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -241,6 +247,13 @@ void TMainForm::UpdateMenuItems()
     const bool walkable = messages && messages->Count() > 0;
     m_items.value(QStringLiteral("NextErrorItem"))->setEnabled(walkable);
     m_items.value(QStringLiteral("PreviousErrorItem"))->setEnabled(walkable);
+    // Run in Output Window follows Interpreter; Stop, what the active output
+    // window runs.
+    m_items.value(QStringLiteral("RunInOutputWindowItem"))->setEnabled(any);
+    m_buttons.value(QStringLiteral("RunBtn"))->setEnabled(any);
+    const auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument());
+    const auto *run = qobject_cast<TRunOutForm *>(ActiveDocument());
+    m_items.value(QStringLiteral("StopItem"))->setEnabled((compile && compile->Running()) || (run && run->Running()));
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -508,11 +521,16 @@ void TMainForm::CompileItemClick()
         m_prompts.message(QStringLiteral("Nothing to compile!"));
         return;
     }
+    compile(editor, {});
+}
+
+bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
+{
     if (editor->RichEdit1->Modified()) {
         const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
                                               QStringLiteral("  Save changes before compiling?"));
         if (answer == Prompts::Answer::Cancel)
-            return;
+            return false;
         if (answer == Prompts::Answer::Yes)
             editor->Save();
     }
@@ -523,11 +541,78 @@ void TMainForm::CompileItemClick()
         compileOptions(), editor->Caption().toStdString(), QDir::currentPath().toStdString(),
         editor->RichEdit1->IsUtf8() ? kestova::SourceEncoding::Utf8 : kestova::SourceEncoding::Latin1);
     const QString sourceName = QString::fromStdString(command.shownName);
-    TCompOutForm *output = TCompOutForm::Start(m_prompts, editor, command.argv, command.workingDirectory);
+    QPointer<TMainForm> self(this);
+    TCompOutForm *output = TCompOutForm::Start(
+        m_prompts, editor, command.argv, command.workingDirectory, [self, afterSuccess](bool succeeded) {
+            if (!self)
+                return;
+            self->UpdateMenuItems();
+            if (succeeded && afterSuccess)
+                ::runCommand(self->m_prompts, afterSuccess);
+        });
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
     addChild(output);
     editor->OutputForm = output;
+    return true;
+}
+
+kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
+{
+    kestova::RunSettings settings;
+    settings.source = editor->Caption().toStdString();
+    settings.interpreter = CompileOptForm->Interpreter->text().toStdString();
+    settings.compilerPath = CompileOptForm->JavaPath->text().toStdString();
+    settings.outputDirectory = CompileOptForm->DirectoryPath->text().toStdString();
+    settings.classPath = CompileOptForm->ClassPath->text().toStdString();
+    const char *path = std::getenv("PATH");
+    settings.pathVariable = path ? path : "";
+    return kestova::planRun(settings);
+}
+
+void TMainForm::RunInOutputWindowItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to run!"));
+        return;
+    }
+    const kestova::RunPlan plan = runPlan(editor);
+    if (!editor->RichEdit1->Modified() && !kestova::needsCompile(editor->Caption().toStdString(), plan.classFile)) {
+        startRun(editor);
+        return;
+    }
+    // Runs only when the compile succeeded: javac ends with 0 for warnings
+    // alone and with 1 for any error.
+    QPointer<TMDIChild> target(editor);
+    compile(editor, [this, target] {
+        if (target)
+            startRun(target);
+    });
+}
+
+void TMainForm::startRun(TMDIChild *editor)
+{
+    // Planned anew: the compile may have saved a changed package line.
+    const kestova::RunPlan plan = runPlan(editor);
+    if (kestova::findMainMethod(plan.classFile) == kestova::MainMethod::Missing)
+        throw kestova::KvError("The class " + plan.className + " has no main method to run");
+    // The previous run's window makes way; one still running asks first.
+    if (editor->RunForm && !editor->RunForm->close())
+        return;
+    TRunOutForm *output = TRunOutForm::Start(m_prompts, editor, plan);
+    connect(output, &TRunOutForm::RunEnded, this, &TMainForm::UpdateMenuItems);
+    addChild(output);
+    editor->RunForm = output;
+    UpdateMenuItems();
+}
+
+void TMainForm::StopItemClick()
+{
+    if (auto *run = qobject_cast<TRunOutForm *>(ActiveDocument()))
+        run->Stop();
+    else if (auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument()))
+        compile->Stop();
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const
@@ -705,4 +790,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
 {
     // Exit asks as the end of a session does.
     event->setAccepted(SessionEnding(true));
+    // Programs the user agreed to stop are seen to their end, so that none
+    // that ignores SIGTERM outlives us.
+    if (event->isAccepted())
+        TJobLink::StopAll();
 }

@@ -3,11 +3,13 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 #include "commands.h"
 #include "compilecommand.h"
 #include "diagnostic.h"
+#include "javarun.h"
 #include "profile.h"
 #include "settings.h"
 
@@ -116,6 +118,16 @@ private:
     // other files); none when there are none.
     TDiagnosticList *walkedMessages() const;
     void walkMessages(int direction);
+    void RunInOutputWindowItemClick();
+    void StopItemClick();
+
+    // Compiles the editor window's document as Compile does, then calls
+    // afterSuccess once the compiler has ended with success. False when the
+    // user cancelled at the question about saving.
+    bool compile(TMDIChild *editor, std::function<void()> afterSuccess);
+    kestova::RunPlan runPlan(const TMDIChild *editor) const;
+    // Starts the editor window's class in a new output window.
+    void startRun(TMDIChild *editor);
 
     QString LastFile;
     QString StartupFile;

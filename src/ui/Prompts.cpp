@@ -39,6 +39,12 @@ Prompts::Answer QtPrompts::confirm(const QString &text)
     return Answer::Cancel;
 }
 
+bool QtPrompts::ask(const QString &text)
+{
+    return QMessageBox::question(m_parent, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtPrompts::openFile(const QString &filter, const QString &startName)
 {
     const QString start = startName.isEmpty() ? m_openDir : startName;

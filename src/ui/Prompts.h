@@ -24,6 +24,8 @@ public:
     virtual void error(const QString &text) = 0;
     // "Confirm" with Yes, No and Cancel; Esc and the close box give Cancel.
     virtual Answer confirm(const QString &text) = 0;
+    // "Confirm" with Yes and No; true for Yes. Esc and the close box give No.
+    virtual bool ask(const QString &text) = 0;
     // `filter` uses ";;" between entries, as Qt file dialogs do.
     virtual std::optional<QString> openFile(const QString &filter, const QString &startName) = 0;
     virtual std::optional<QString> saveFile() = 0;
@@ -44,6 +46,7 @@ public:
     void message(const QString &text) override;
     void error(const QString &text) override;
     Answer confirm(const QString &text) override;
+    bool ask(const QString &text) override;
     std::optional<QString> openFile(const QString &filter, const QString &startName) override;
     std::optional<QString> saveFile() override;
     std::optional<QString> directory() override;

@@ -41,7 +41,9 @@ TEST(Commands, HintPartsAndTables)
     EXPECT_EQ(hintLongPart("Create a new file"), "Create a new file");
     EXPECT_EQ(hintLongPart("a|b|c"), "b|c");
     EXPECT_EQ(childDependentCommands().size(), 25u);
-    EXPECT_EQ(toolBar().size(), 12u);
+    // The design's twelve, then Run in Output Window.
+    ASSERT_EQ(toolBar().size(), 13u);
+    EXPECT_EQ(toolBar()[11].name, "ExitBtn");
     ASSERT_EQ(mainMenu().size(), 6u);
     EXPECT_EQ(mainMenu()[0].items[lastFileMenuIndex - 1].caption, "Save &As...");
 }

@@ -9,11 +9,14 @@
 #include "Main.h"
 #include "RichEdit.h"
 #include "compunit.h"
+#include "runout.h"
 #include "uitest.h"
 
 #include <QAccessible>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <memory>
@@ -115,6 +118,13 @@ private slots:
         form->findChild<QMdiArea *>()->addSubWindow(output);
         output->show();
         QTRY_COMPARE(prompts->messages.size(), 1); // its verdict: the window stays
+        // A run's window, its input field and button included.
+        kestova::RunPlan plan;
+        plan.argv = {"/bin/cat"};
+        plan.className = "Cat";
+        TRunOutForm *run = TRunOutForm::Start(*prompts, editor, plan);
+        form->findChild<QMdiArea *>()->addSubWindow(run);
+        run->show();
 
         const QStringList unnamed = unnamedControls(*form);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QLatin1Char('\n'))));
@@ -125,7 +135,7 @@ private slots:
             if (node->role() == QAccessible::MenuItem)
                 menuItems << node->text(QAccessible::Name);
         for (const char *command : {"FileNewItem", "FileSaveAsItem", "CompileItem", "JavaOptions1", "InterpreterItem",
-                                    "WindowMinimizeItem", "HelpAboutItem"}) {
+                                    "RunInOutputWindowItem", "StopItem", "WindowMinimizeItem", "HelpAboutItem"}) {
             const QString caption = item(*form, QLatin1String(command))->text().remove(QLatin1Char('&'));
             QVERIFY2(menuItems.contains(caption), command);
         }
@@ -138,6 +148,11 @@ private slots:
         editor->SetCaption(QStringLiteral("/tmp/Renamed.java"));
         QCOMPARE(nameOf(editor->RichEdit1), QStringLiteral("/tmp/Renamed.java"));
         QCOMPARE(nameOf(output->RichEdit1), output->Caption());
+        QCOMPARE(nameOf(run->RichEdit1), QStringLiteral("Running Cat ..."));
+        QCOMPARE(nameOf(run->InputEdit), QStringLiteral("Input"));
+        QCOMPARE(nameOf(run->EndInputBtn), QStringLiteral("End Input"));
+        run->EndInputBtn->click();
+        QTRY_COMPARE(nameOf(run->RichEdit1), QStringLiteral("Cat exited with code 0"));
     }
 
     void toolBarButtonsGoByTheirWords()
@@ -149,10 +164,11 @@ private slots:
             descriptions << QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
         }
         QCOMPARE(words, (QStringList{"New", "Open", "Save", "Cut", "Copy", "Paste", "Search", "Replace", "Browser",
-                                     "Interpreter", "Compile", "Exit"}));
+                                     "Interpreter", "Compile", "Exit", "Run"}));
         // Each also says what it does, in its menu item's words where it has them.
         QCOMPARE(descriptions.first(), QStringLiteral("Create a new file"));
-        QCOMPARE(descriptions.last(), QStringLiteral("Exit the application"));
+        QCOMPARE(descriptions.at(11), QStringLiteral("Exit the application"));
+        QCOMPARE(descriptions.last(), QStringLiteral("Run the class in an output window"));
     }
 
     void dialogs()

@@ -22,6 +22,8 @@ public:
     int beeps = 0;
 
     std::deque<Answer> answers;
+    QStringList yesNoQuestions;  // Yes/No questions, in order
+    std::deque<bool> yesNoAnswers; // an empty script answers No
     std::deque<std::optional<QString>> files;       // open and save pickers
     std::deque<std::optional<QString>> directories; // directory pickers
     std::deque<std::optional<QFont>> fonts;
@@ -36,6 +38,11 @@ public:
     {
         questions << text;
         return answers.empty() ? Answer::Cancel : take(answers);
+    }
+    bool ask(const QString &text) override
+    {
+        yesNoQuestions << text;
+        return !yesNoAnswers.empty() && take(yesNoAnswers);
     }
     std::optional<QString> openFile(const QString &filter, const QString &startName) override
     {

@@ -1,0 +1,143 @@
+#include "runout.h"
+
+#include "Childwin.h"
+#include "JobLink.h"
+#include "Prompts.h"
+#include "RichEdit.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <memory>
+
+TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const QString &programName)
+    : ProgramName(programName), m_prompts(prompts)
+{
+    setFont(RichEdit1->EditorFont());
+    SetCaption(QStringLiteral("Running ") + ProgramName + QStringLiteral(" ..."));
+    createInputRow();
+    if (owner)
+        connect(owner, &QObject::destroyed, this, [this] { delete this; });
+}
+
+void TRunOutForm::createInputRow()
+{
+    auto *row = new QWidget(widget());
+    row->setObjectName(QStringLiteral("InputPanel"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *label = new QLabel(QStringLiteral("&Input:"), row);
+    InputEdit = new QLineEdit(row);
+    InputEdit->setObjectName(QStringLiteral("InputEdit"));
+    InputEdit->setAccessibleName(QStringLiteral("Input"));
+    InputEdit->setAccessibleDescription(
+        QStringLiteral("Enter sends the line to the program; Ctrl+D ends the input"));
+    label->setBuddy(InputEdit);
+    EndInputBtn = new QPushButton(QStringLiteral("&End Input"), row);
+    EndInputBtn->setObjectName(QStringLiteral("EndInputBtn"));
+    EndInputBtn->setAccessibleName(QStringLiteral("End Input"));
+    EndInputBtn->setAutoDefault(false);
+    layout->addWidget(label);
+    layout->addWidget(InputEdit, 1);
+    layout->addWidget(EndInputBtn);
+    // Under the text, above the status bar.
+    static_cast<QVBoxLayout *>(widget()->layout())->insertWidget(1, row);
+
+    connect(InputEdit, &QLineEdit::returnPressed, this, &TRunOutForm::SendInput);
+    connect(EndInputBtn, &QPushButton::clicked, this, &TRunOutForm::EndInput);
+    // Ctrl+D ends the input as it does on a terminal.
+    auto *endKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    endKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(endKey, &QShortcut::activated, this, &TRunOutForm::EndInput);
+}
+
+TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
+{
+    std::unique_ptr<TRunOutForm> form(new TRunOutForm(prompts, owner, QString::fromStdString(plan.className)));
+    QPointer<TRunOutForm> window(form.get());
+    TJobLink::Callbacks callbacks{
+        [window](kestova::Stream stream, std::string_view bytes) {
+            if (window)
+                window->Output(stream, bytes);
+        },
+        [](kestova::Stream) {},
+        [window](const kestova::ExitStatus &status) {
+            if (window)
+                window->Ended(status);
+        },
+    };
+    kestova::ProcessJob::Options options;
+    options.workingDirectory = plan.workingDirectory;
+    options.withInput = true;
+    try {
+        form->m_link = TJobLink::Start(plan.argv, options, std::move(callbacks));
+    } catch (const kestova::KvError &) {
+        throw kestova::KvError("Cannot start " + plan.argv.front());
+    }
+    form->m_clock.start();
+    return form.release();
+}
+
+bool TRunOutForm::Running() const
+{
+    return m_link && m_link->Running();
+}
+
+void TRunOutForm::Stop()
+{
+    if (!Running())
+        return;
+    m_stopAsked = true;
+    m_link->Stop();
+}
+
+bool TRunOutForm::CloseQuery()
+{
+    if (!Running() || m_stopAsked)
+        return true;
+    if (!m_prompts.ask(ProgramName + QStringLiteral(" is still running.  Stop it?")))
+        return false;
+    Stop();
+    return true;
+}
+
+void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
+{
+    const long long start = RichEdit1->Length();
+    RichEdit1->AppendBytes(bytes);
+    if (stream == kestova::Stream::Error)
+        RichEdit1->MarkErrorText(start, static_cast<long long>(bytes.size()));
+}
+
+void TRunOutForm::Ended(const kestova::ExitStatus &status)
+{
+    const std::string name = ProgramName.toStdString();
+    SetCaption(QString::fromStdString(kestova::runEndText(name, status)));
+    SetPanelText(1, QString::fromStdString(
+                        kestova::runEndStatus(name, status, std::chrono::nanoseconds(m_clock.nsecsElapsed()))));
+    InputEdit->setEnabled(false);
+    EndInputBtn->setEnabled(false);
+    emit RunEnded();
+}
+
+void TRunOutForm::SendInput()
+{
+    if (!Running())
+        return;
+    const QByteArray line = InputEdit->text().toUtf8() + '\n';
+    InputEdit->clear();
+    // Shown as a terminal echoes it, so the text reads as the exchange went.
+    RichEdit1->AppendBytes(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    m_link->WriteInput(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+}
+
+void TRunOutForm::EndInput()
+{
+    if (Running())
+        m_link->CloseInput();
+    InputEdit->setEnabled(false);
+    EndInputBtn->setEnabled(false);
+}

@@ -1,0 +1,59 @@
+#pragma once
+#include "DocumentWindow.h"
+#include "javarun.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+class Prompts;
+class QLineEdit;
+class QPushButton;
+class TJobLink;
+class TMDIChild;
+
+// The output window of a program run inside the workbench: what it prints
+// on standard output, and on standard error in dark red, with a one-line
+// field under the text whose lines go to its standard input.
+class TRunOutForm : public TDocumentWindow {
+    Q_OBJECT
+public:
+    // Builds the window, captioned "Running NAME ...", and starts the plan's
+    // program. The window belongs to no MDI area yet; the caller adds it.
+    // When the program can't be started this throws KvError with the user's
+    // message and leaves nothing behind. The window goes with `owner` when
+    // that is destroyed; the program then goes on until it ends or is
+    // stopped, and nothing it prints is shown.
+    static TRunOutForm *Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
+
+    // The class that runs, as captions name it: a.b.Name.
+    const QString ProgramName;
+
+    QLineEdit *InputEdit;
+    QPushButton *EndInputBtn;
+
+    // Until the program has ended and its output has all been shown.
+    bool Running() const;
+    // Ends the program and all it started: SIGTERM, then SIGKILL.
+    void Stop();
+    // While the program runs, asks whether to stop it: Yes stops it and
+    // agrees, No refuses. Once a stop was asked for, agrees without asking.
+    bool CloseQuery() override;
+
+signals:
+    // The program has ended; the caption and the status bar say how.
+    void RunEnded();
+
+private:
+    TRunOutForm(Prompts &prompts, TMDIChild *owner, const QString &programName);
+    void createInputRow();
+    void Output(kestova::Stream stream, std::string_view bytes);
+    void Ended(const kestova::ExitStatus &status);
+    void SendInput();
+    void EndInput();
+
+    Prompts &m_prompts;
+    QPointer<TJobLink> m_link;
+    QElapsedTimer m_clock;
+    bool m_stopAsked = false;
+};
