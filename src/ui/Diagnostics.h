@@ -18,6 +18,7 @@ inline constexpr int errorText = 20;      // output: text colour of an error lin
 inline constexpr int warningText = 21;    // output: text colour of a warning line
 inline constexpr int errorSquiggle = 22;  // editor: under the token an error points at
 inline constexpr int warningSquiggle = 23;
+inline constexpr int standardErrorText = 24; // run output: text a program wrote on standard error
 } // namespace marks
 
 // The messages of an output window tied to its lines: the colours of

@@ -167,22 +167,6 @@ void TRichEdit::AppendBytes(std::string_view bytes)
         SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, SendScintilla(SCI_GETLINECOUNT) - onScreen)));
 }
 
-long long TRichEdit::Length() const
-{
-    return SendScintilla(SCI_GETLENGTH);
-}
-
-void TRichEdit::MarkErrorText(long long start, long long length)
-{
-    // An indicator rather than a style: the documents hold no styles, and an
-    // indicator keeps runs of marked text, not a byte per character.
-    constexpr unsigned long errorIndicator = INDIC_CONTAINER;
-    SendScintilla(SCI_INDICSETSTYLE, errorIndicator, static_cast<long>(INDIC_TEXTFORE));
-    SendScintilla(SCI_INDICSETFORE, errorIndicator, QColor(0x8B, 0, 0));
-    SendScintilla(SCI_SETINDICATORCURRENT, errorIndicator);
-    SendScintilla(SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), static_cast<long>(length));
-}
-
 std::string_view TRichEdit::Bytes() const
 {
     const long length = SendScintilla(SCI_GETLENGTH);

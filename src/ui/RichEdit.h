@@ -24,10 +24,6 @@ public:
     // Adds bytes at the end of the text, shown as they are, outside the
     // Undo history.
     void AppendBytes(std::string_view bytes);
-    // The number of bytes in the document.
-    long long Length() const;
-    // Shows [start, start + length) in the colour of error text, dark red.
-    void MarkErrorText(long long start, long long length);
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const;
 

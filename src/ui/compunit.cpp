@@ -41,9 +41,11 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
                 window->ReaderDone();
         },
         // Only after both streams, and so after the verdict's box.
-        [afterCompile](const kestova::ExitStatus &status) {
+        // A window already gone closed itself: the compiler printed nothing.
+        [afterCompile, window](const kestova::ExitStatus &status) {
             if (afterCompile)
-                afterCompile(!status.signaled && !status.stopped && status.code == 0);
+                afterCompile(!status.signaled && !status.stopped && status.code == 0 &&
+                             (!window || window->m_parser.errors() == 0));
         },
     };
     try {

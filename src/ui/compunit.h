@@ -31,8 +31,8 @@ public:
     // compiler that can't be started throws "CreateProcess failed".
     // The window goes with `owner` when that is destroyed. `afterCompile`,
     // when given, is called once the compiler has ended and its verdict has
-    // been given, with whether it succeeded (exited with code 0), also when
-    // the window has gone by then.
+    // been given, with whether it succeeded (exited with code 0 and printed
+    // no error; warnings are fine), also when the window has gone by then.
     static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
                                const std::string &workingDirectory = {},
                                std::function<void(bool succeeded)> afterCompile = {});

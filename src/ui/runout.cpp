@@ -1,6 +1,7 @@
 #include "runout.h"
 
 #include "Childwin.h"
+#include "Diagnostics.h"
 #include "JobLink.h"
 #include "Prompts.h"
 #include "RichEdit.h"
@@ -17,6 +18,12 @@ TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const QString &prog
     : ProgramName(programName), m_prompts(prompts)
 {
     setFont(RichEdit1->EditorFont());
+    // An indicator rather than a style: the documents hold no styles, and an
+    // indicator keeps runs of marked text, not a byte per character.
+    RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, static_cast<unsigned long>(marks::standardErrorText),
+                             static_cast<long>(QsciScintillaBase::INDIC_TEXTFORE));
+    RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, static_cast<unsigned long>(marks::standardErrorText),
+                             QColor(0x8B, 0, 0));
     SetCaption(QStringLiteral("Running ") + ProgramName + QStringLiteral(" ..."));
     createInputRow();
     if (owner)
@@ -108,8 +115,12 @@ void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
 {
     const long long start = RichEdit1->Length();
     RichEdit1->AppendBytes(bytes);
-    if (stream == kestova::Stream::Error)
-        RichEdit1->MarkErrorText(start, static_cast<long long>(bytes.size()));
+    if (stream == kestova::Stream::Error) {
+        RichEdit1->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
+                                 static_cast<unsigned long>(marks::standardErrorText));
+        RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
+                                 static_cast<long>(bytes.size()));
+    }
 }
 
 void TRunOutForm::Ended(const kestova::ExitStatus &status)

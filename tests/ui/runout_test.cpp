@@ -1,6 +1,7 @@
 // Run in Output Window end to end, with the real javac and java.
 #include "Childwin.h"
 #include "Compopt.h"
+#include "Diagnostics.h"
 #include "Main.h"
 #include "RichEdit.h"
 #include "compunit.h"
@@ -38,7 +39,7 @@ QByteArray textOf(const TDocumentWindow *w)
 bool markedAsError(const TDocumentWindow *w, qsizetype at)
 {
     return w->RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                       static_cast<unsigned long>(QsciScintillaBase::INDIC_CONTAINER),
+                                       static_cast<unsigned long>(marks::standardErrorText),
                                        static_cast<long>(at)) != 0;
 }
 
