@@ -36,7 +36,7 @@ constexpr MenuItemDef javaItems[] = {
 constexpr MenuItemDef runItems[] = {
     {"BrowserItem", "Browser", "", Command::Browser},
     {"InterpreterItem", "Interpreter", "", Command::Interpreter},
-    {"N4", "-", "", std::nullopt},
+    {"RunSeparator", "-", "", std::nullopt},
     {"RunInOutputWindowItem", "Run in Output Window", "Run the class in an output window", Command::RunInOutputWindow,
      "F5"},
     {"StopItem", "Stop", "Stop the running program or compile", Command::Stop, "Ctrl+F2"},
