@@ -101,7 +101,7 @@ void TCompileOptForm::pickDirectory(QLineEdit *field)
 
 void TCompileOptForm::pickProgram(QLineEdit *field)
 {
-    if (const auto file = m_prompts.openFile(fileDialogFilter(programFilter), field->text()))
+    if (const auto file = m_prompts.openFile(Prompts::Picker::Program, fileDialogFilter(programFilter), field->text()))
         field->setText(*file);
 }
 

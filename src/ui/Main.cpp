@@ -354,7 +354,9 @@ void TMainForm::SaveSettings()
     m_settings.set(Setting::Left, x());
     m_settings.set(Setting::Top, y());
     m_settings.set(Setting::FontName, EditorFont.family().toStdString());
-    m_settings.set(Setting::FontSize, EditorFont.pointSize());
+    // A size of zero or less would be ignored at the next start.
+    if (EditorFont.pointSize() > 0)
+        m_settings.set(Setting::FontSize, EditorFont.pointSize());
     m_settings.set(Setting::LastFileName, LastFile.toStdString());
     m_settings.set(Setting::CompilerPath, CompileOptForm->JavaPath->text().toStdString());
     m_settings.set(Setting::DirectoryPath, CompileOptForm->DirectoryPath->text().toStdString());
@@ -628,7 +630,7 @@ void TMainForm::FileNewItemClick()
 
 void TMainForm::FileOpenItemClick()
 {
-    const auto name = m_prompts.openFile(fileDialogFilter(kestova::openDialogFilter), QString());
+    const auto name = m_prompts.openFile(Prompts::Picker::Document, fileDialogFilter(kestova::openDialogFilter), QString());
     if (!name)
         return;
     OpenEditor(*name, true);
@@ -689,8 +691,12 @@ void TMainForm::FontItemClick()
     const auto chosen = m_prompts.font(shown);
     if (chosen)
         active->RichEdit1->SetEditorFont(*chosen);
-    // Cancel too makes the font shown the one later documents get.
-    EditorFont = chosen.value_or(shown);
+    // Cancel too makes the font shown the one later documents get, in
+    // points: the size that is stored.
+    QFont font = chosen.value_or(shown);
+    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / active->RichEdit1->logicalDpiY());
+    EditorFont = font;
 }
 
 void TMainForm::WindowCascadeItemClick()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -45,31 +46,35 @@ bool QtPrompts::ask(const QString &text)
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
-std::optional<QString> QtPrompts::openFile(const QString &filter, const QString &startName)
+std::optional<QString> QtPrompts::openFile(Picker picker, const QString &filter, const QString &startName)
 {
-    const QString start = startName.isEmpty() ? m_openDir : startName;
-    const QString name = QFileDialog::getOpenFileName(m_parent, QString(), start, filter, &m_openFilter);
+    Memory &memory = m_open[static_cast<int>(picker)];
+    const QString start = startName.isEmpty() ? memory.startDirectory() : startName;
+    QString selected = memory.filter;
+    const QString name = QFileDialog::getOpenFileName(m_parent, QString(), start, filter, &selected);
     if (name.isEmpty())
         return std::nullopt;
-    m_openDir = QFileInfo(name).absolutePath();
+    memory = {QFileInfo(name).absolutePath(), selected};
     return name;
 }
 
 std::optional<QString> QtPrompts::saveFile()
 {
     // Without a default suffix the name is used exactly as typed.
-    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), m_saveDir);
+    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), m_save.startDirectory());
     if (name.isEmpty())
         return std::nullopt;
-    m_saveDir = QFileInfo(name).absolutePath();
+    m_save.directory = QFileInfo(name).absolutePath();
     return name;
 }
 
 std::optional<QString> QtPrompts::directory()
 {
-    const QString dir = QFileDialog::getExistingDirectory(m_parent, QStringLiteral("Select Directory"));
+    const QString dir =
+        QFileDialog::getExistingDirectory(m_parent, QStringLiteral("Select Directory"), m_directory.startDirectory());
     if (dir.isEmpty())
         return std::nullopt;
+    m_directory.directory = dir;
     return dir;
 }
 
@@ -80,6 +85,13 @@ std::optional<QFont> QtPrompts::font(const QFont &initial)
     if (!ok)
         return std::nullopt;
     return chosen;
+}
+
+QString QtPrompts::Memory::startDirectory() const
+{
+    // Never the empty text: with it, Qt starts in the folder that any of its
+    // file dialogs visited last.
+    return directory.isEmpty() ? QDir::currentPath() : directory;
 }
 
 bool QtPrompts::execModal(QDialog &dialog)

@@ -16,6 +16,8 @@ QString fileDialogFilter(std::string_view filter);
 class Prompts {
 public:
     enum class Answer { Yes, No, Cancel };
+    // Which open-file picker: each starts from its own previous choice.
+    enum class Picker { Document, Program };
 
     virtual ~Prompts() = default;
     // A plain box titled "Tolvane" with OK.
@@ -26,8 +28,10 @@ public:
     virtual Answer confirm(const QString &text) = 0;
     // "Confirm" with Yes and No; true for Yes. Esc and the close box give No.
     virtual bool ask(const QString &text) = 0;
-    // `filter` uses ";;" between entries, as Qt file dialogs do.
-    virtual std::optional<QString> openFile(const QString &filter, const QString &startName) = 0;
+    // `filter` uses ";;" between entries, as Qt file dialogs do. A picker
+    // given no start name starts where its own last choice was made, with
+    // the filter then selected.
+    virtual std::optional<QString> openFile(Picker picker, const QString &filter, const QString &startName) = 0;
     virtual std::optional<QString> saveFile() = 0;
     virtual std::optional<QString> directory() = 0;
     // The chosen font, or none on Cancel.
@@ -47,7 +51,7 @@ public:
     void error(const QString &text) override;
     Answer confirm(const QString &text) override;
     bool ask(const QString &text) override;
-    std::optional<QString> openFile(const QString &filter, const QString &startName) override;
+    std::optional<QString> openFile(Picker picker, const QString &filter, const QString &startName) override;
     std::optional<QString> saveFile() override;
     std::optional<QString> directory() override;
     std::optional<QFont> font(const QFont &initial) override;
@@ -55,10 +59,18 @@ public:
     void beep() override;
 
 private:
+    // Where a picker's last choice was made, and the filter it had selected.
+    struct Memory {
+        QString directory; // empty until the first choice
+        QString filter;
+        QString startDirectory() const;
+    };
+
     QWidget *m_parent;
-    QString m_openDir; // each picker starts from its own previous choice
-    QString m_saveDir;
-    QString m_openFilter;
+    // Each picker keeps its own: one never starts where another was used.
+    Memory m_open[2]; // by Picker
+    Memory m_save;
+    Memory m_directory;
 };
 
 // The application title: task bar text and the caption of every plain box.

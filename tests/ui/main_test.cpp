@@ -371,6 +371,13 @@ private slots:
         item(*form, "FontItem")->trigger();
         QCOMPARE(prompts->fontsOffered.value(0).family(), QStringLiteral("System"));
         QCOMPARE(form->editorFont().family(), QStringLiteral("System"));
+        // The new document's font is sized in pixels; the editor font keeps
+        // points, the same height on this screen, so a size is stored.
+        const qreal points = 13 * 72.0 / editor()->RichEdit1->logicalDpiY();
+        QCOMPARE(form->editorFont().pointSizeF(), points);
+        QVERIFY(form->close());
+        QVERIFY(readAll(path("TOLVANE.INI")).contains("\nFontSize=" + QByteArray::number(qRound(points)) + "\n"));
+        form->show();
 
         QFont chosen(QStringLiteral("Courier"), 14);
         prompts->fonts = {chosen};

@@ -28,6 +28,7 @@ public:
     std::deque<std::optional<QString>> directories; // directory pickers
     std::deque<std::optional<QFont>> fonts;
     QStringList openFilters, openStartNames;
+    QList<Picker> openPickers;
     QList<QFont> fontsOffered;
     // Acts on a modal dialog instead of a user; returns whether it ended with OK.
     std::deque<std::function<bool(QDialog &)>> modals;
@@ -44,8 +45,9 @@ public:
         yesNoQuestions << text;
         return !yesNoAnswers.empty() && take(yesNoAnswers);
     }
-    std::optional<QString> openFile(const QString &filter, const QString &startName) override
+    std::optional<QString> openFile(Picker picker, const QString &filter, const QString &startName) override
     {
+        openPickers << picker;
         openFilters << filter;
         openStartNames << startName;
         return take(files);
