@@ -1,5 +1,5 @@
+#include "Application.h"
 #include "Main.h"
-#include "Pictures.h"
 #include "Prompts.h"
 
 #include <QApplication>
@@ -7,10 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestova"));
-    QApplication::setApplicationDisplayName(applicationTitle);
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.kestova.Kestova"));
-    QApplication::setWindowIcon(pictureIcon(QStringLiteral("kestova")));
+    SetUpApplication();
 
     QtPrompts prompts;
     TMainForm mainForm(prompts, QApplication::arguments());

@@ -48,7 +48,8 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     : QMainWindow(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Kestova - Write it, compile it, run it"));
+    // The task-bar text: the caption with the application title beside it.
+    setWindowTitle(QStringLiteral("Kestova - Write it, compile it, run it \u2014 ") + applicationTitle);
     setWindowIcon(pictureIcon(QStringLiteral("kestova")));
     QFont formFont(QStringLiteral("MS Sans Serif"), 8);
     setFont(formFont);
