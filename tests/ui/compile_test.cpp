@@ -123,6 +123,39 @@ private slots:
         QCOMPARE(editor->OutputForm.data(), output);
     }
 
+    // Two compiles of one editor overlap: while the first still runs, the
+    // editor stays, and so does the program.
+    void exitWaitsForEveryCompileOfAnEditor()
+    {
+        QDir(dir->path()).mkpath("jdk");
+        QVERIFY(QFile::link(KESTOVA_STANDIN_COMPILER, dir->filePath("jdk/javac")));
+        form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("jdk"));
+        const QString source = write("Slow.java", "record " + dir->filePath("started").toUtf8() + "\nwaitfor " +
+                                                      dir->filePath("go").toUtf8() + "\nout late\n");
+        form->OpenEditor(source, true);
+        TMDIChild *editor = form->ActiveEditor();
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY(QFile::exists(dir->filePath("started")));
+        // The second compile finds a file of its own that prints nothing.
+        QVERIFY(QFile::remove(source));
+        write("Slow.java", "");
+        form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        item(*form, "CompileItem")->trigger();
+        QTRY_COMPARE(prompts->messages, QStringList{source + " done compiling."});
+
+        QVERIFY(!editor->close());
+        item(*form, "FileExitItem")->trigger();
+        QTest::qWait(0);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ActiveEditor() ? 1 : 0, 1);
+
+        write("go", "");
+        QTRY_COMPARE(prompts->messages.size(), 2);
+        QCOMPARE(prompts->messages.at(1), source + " done compiling.\n\nPossible errors!");
+        item(*form, "FileExitItem")->trigger();
+        QTRY_VERIFY(!form->isVisible());
+    }
+
     void missingCompiler()
     {
         form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("no jdk"));
