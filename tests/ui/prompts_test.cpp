@@ -1,5 +1,6 @@
 // The real pickers: each keeps its own memory of where its last choice was made.
 #include "Prompts.h"
+#include "uitest.h"
 #include "filefilter.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 namespace {
@@ -20,29 +20,18 @@ struct Shown {
     QString filter;
 };
 
-// Acts on the next file dialog once it is up, as the user would, and tells
-// where it started.
+// Acts on the next file dialog, and tells where it started.
 Shown whenShown(const std::function<void(QFileDialog &)> &act, const std::function<void()> &show)
 {
-    Shown shown;
-    int tries = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        if (tries == 0)
-            shown = {dialog->directory().absolutePath(), dialog->selectedNameFilter()};
-        // A busy dialog may not take the first try; one that never does is
-        // cancelled, so the test fails instead of hanging.
-        if (++tries > 500)
-            dialog->reject();
-        else
-            act(*dialog);
-    });
-    poll.start(10);
-    show();
-    return shown;
+    std::optional<Shown> shown;
+    whileModal<QFileDialog>(
+        [&](QFileDialog &dialog) {
+            if (!shown)
+                shown = Shown{dialog.directory().absolutePath(), dialog.selectedNameFilter()};
+            act(dialog);
+        },
+        show);
+    return shown.value_or(Shown{});
 }
 
 void choose(QFileDialog &dialog, const QString &path)

@@ -10,7 +10,6 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -33,18 +32,13 @@ QString shownTitle(const QWidget &window)
 QString modalTitle(const std::function<void()> &show)
 {
     QString title;
-    int tries = 0;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        title = shownTitle(*box);
-        if (!title.isEmpty() || ++tries > 300)
-            box->done(0);
-    });
-    poll.start(10);
-    show();
+    whileModal<QMessageBox>(
+        [&](QMessageBox &box) {
+            title = shownTitle(box);
+            if (!title.isEmpty())
+                box.done(0);
+        },
+        show);
     return title;
 }
 

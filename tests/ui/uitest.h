@@ -4,6 +4,7 @@
 #include "Prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 #include <functional>
 
@@ -120,4 +122,25 @@ inline void showAndStart(QWidget &window)
 {
     window.show();
     QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
+}
+
+// Runs `show`, which opens a modal dialog of type T through the real
+// pickers and boxes, and acts on that dialog as a user would: every 10 ms
+// while it is up, since a busy dialog may not take the first try. One that
+// never closes is cancelled after 500 tries, so the test fails, not hangs.
+template <typename T> void whileModal(const std::function<void(T &)> &act, const std::function<void()> &show)
+{
+    int tries = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        if (++tries > 500)
+            dialog->reject();
+        else
+            act(*dialog);
+    });
+    poll.start(10);
+    show();
 }
