@@ -198,18 +198,18 @@ RunPlan planRun(const RunSettings &settings)
 
     std::string packagePath = package;
     std::replace(packagePath.begin(), packagePath.end(), '.', '/');
-    fs::path root;
-    if (!settings.outputDirectory.empty()) {
-        // Relative to the source's directory, where the compile runs.
-        root = fs::absolute(fs::path(plan.workingDirectory) / settings.outputDirectory).lexically_normal();
-    } else {
-        root = fs::absolute(plan.workingDirectory.empty() ? "." : plan.workingDirectory).lexically_normal();
-        if (!root.has_filename())
-            root = root.parent_path();
-        if (!package.empty())
-            for (std::size_t up = std::count(package.begin(), package.end(), '.') + 1; up > 0; --up)
-                root = root.parent_path();
-    }
+    fs::path sourceRoot = fs::absolute(plan.workingDirectory.empty() ? "." : plan.workingDirectory).lexically_normal();
+    if (!sourceRoot.has_filename())
+        sourceRoot = sourceRoot.parent_path();
+    if (!package.empty())
+        for (std::size_t up = std::count(package.begin(), package.end(), '.') + 1; up > 0; --up)
+            sourceRoot = sourceRoot.parent_path();
+    plan.sourceRoot = sourceRoot.string();
+    // Relative to the source's directory, where the compile runs.
+    const fs::path root =
+        settings.outputDirectory.empty()
+            ? sourceRoot
+            : fs::absolute(fs::path(plan.workingDirectory) / settings.outputDirectory).lexically_normal();
     plan.classFile = (root / packagePath / (name + ".class")).lexically_normal().string();
 
     std::string classPath = root.string();

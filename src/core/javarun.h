@@ -41,6 +41,7 @@ struct RunPlan {
     std::string workingDirectory; // the source's directory; empty keeps ours
     std::string className;        // with its package: a.b.Name
     std::string classFile;        // the compiled class, as the compile writes it
+    std::string sourceRoot;       // the directory the source's package starts in
 };
 
 // Plans the run of a source: `package a.b;` runs as a.b.Name with the

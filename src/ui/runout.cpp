@@ -5,6 +5,7 @@
 #include "JobLink.h"
 #include "Prompts.h"
 #include "RichEdit.h"
+#include "stacktrace.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,11 +13,14 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
-TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const QString &programName)
-    : ProgramName(programName), m_prompts(prompts)
+TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
+    : ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
+      m_sourceDirectory(plan.workingDirectory), m_sourceRoot(plan.sourceRoot)
 {
+    Diagnostics = new TDiagnosticList(RichEdit1);
     setFont(RichEdit1->EditorFont());
     // An indicator rather than a style: the documents hold no styles, and an
     // indicator keeps runs of marked text, not a byte per character.
@@ -63,7 +67,7 @@ void TRunOutForm::createInputRow()
 
 TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
 {
-    std::unique_ptr<TRunOutForm> form(new TRunOutForm(prompts, owner, QString::fromStdString(plan.className)));
+    std::unique_ptr<TRunOutForm> form(new TRunOutForm(prompts, owner, plan));
     QPointer<TRunOutForm> window(form.get());
     TJobLink::Callbacks callbacks{
         [window](kestova::Stream stream, std::string_view bytes) {
@@ -120,6 +124,44 @@ void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
                                  static_cast<unsigned long>(marks::standardErrorText));
         RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
                                  static_cast<long>(bytes.size()));
+    }
+    FindTraces(stream, bytes, start);
+}
+
+void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, long long start)
+{
+    const int s = stream == kestova::Stream::Output ? 0 : 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        const std::string_view line = bytes.substr(at, end - at);
+        const long long lineStart = start + static_cast<long long>(at);
+        at = end + 1;
+        if (kestova::isTraceHeader(line)) {
+            m_traceHead[s] = RichEdit1->LineAt(lineStart);
+            m_messagesAtHead[s] = Diagnostics->Count();
+            m_traceHeadText[s] = std::string(line);
+            continue;
+        }
+        const auto frame = kestova::parseStackFrame(line);
+        if (!frame)
+            continue;
+        kestova::Diagnostic message;
+        message.file = kestova::findFrameSource(*frame, m_sourceDirectory, m_sourceRoot);
+        if (message.file.empty())
+            continue; // the JDK's own classes have no source here
+        message.line = frame->line;
+        const long shown = RichEdit1->LineAt(lineStart);
+        // The trace's first line leads to its first frame with a source,
+        // unless a message of the other stream came in between: messages
+        // must be added in the order of their lines.
+        if (m_traceHead[s] >= 0 && m_messagesAtHead[s] == Diagnostics->Count()) {
+            message.message = m_traceHeadText[s];
+            Diagnostics->AddLine(Diagnostics->Add(message, m_traceHead[s]), shown);
+        } else {
+            message.message = std::string(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
+            Diagnostics->Add(message, shown);
+        }
+        m_traceHead[s] = -1;
     }
 }
 

@@ -9,6 +9,7 @@
 class Prompts;
 class QLineEdit;
 class QPushButton;
+class TDiagnosticList;
 class TJobLink;
 class TMDIChild;
 
@@ -31,6 +32,9 @@ public:
 
     QLineEdit *InputEdit;
     QPushButton *EndInputBtn;
+    // The frames of the program's stack traces whose source is found, and
+    // the lines that start those traces, tied to their lines.
+    TDiagnosticList *Diagnostics;
 
     // Until the program has ended and its output has all been shown.
     bool Running() const;
@@ -45,9 +49,11 @@ signals:
     void RunEnded();
 
 private:
-    TRunOutForm(Prompts &prompts, TMDIChild *owner, const QString &programName);
+    TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
     void createInputRow();
     void Output(kestova::Stream stream, std::string_view bytes);
+    // Ties the stack traces in output that starts at `start` to their sources.
+    void FindTraces(kestova::Stream stream, std::string_view bytes, long long start);
     void Ended(const kestova::ExitStatus &status);
     void SendInput();
     void EndInput();
@@ -56,4 +62,11 @@ private:
     QPointer<TJobLink> m_link;
     QElapsedTimer m_clock;
     bool m_stopAsked = false;
+    const std::string m_sourceDirectory; // where the running source is
+    const std::string m_sourceRoot;      // where its package starts
+    // Per stream, the line of a trace's first line whose frames have shown
+    // no source yet, or -1; and how many messages there were then.
+    long m_traceHead[2] = {-1, -1};
+    int m_messagesAtHead[2] = {0, 0};
+    std::string m_traceHeadText[2];
 };

@@ -147,6 +147,7 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         EXPECT_EQ(plan.className, c.className);
         EXPECT_EQ(plan.classFile, (dir / c.classFile).string());
         EXPECT_EQ(plan.workingDirectory, c.source.parent_path().string() + "/");
+        EXPECT_EQ(plan.sourceRoot, (dir / "src").string());
     }
     for (const char *bad : {"src/Hello World.java", "src/1st.java", "src/Hello.old.java"}) {
         RunSettings settings;

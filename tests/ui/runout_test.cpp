@@ -208,6 +208,60 @@ private slots:
         QTRY_VERIFY(!runWindow(*form));
     }
 
+    // A stack trace's first line, its Caused by and its frames lead to the
+    // sources beside the running one or in their package directories; the
+    // JDK's own frames stay plain. Next Error walks them.
+    void stackTraceLeadsToTheSource()
+    {
+        const QString tool = write("proj/a/b/Tool.java", "package a.b;\npublic class Tool {\n"
+                                                         "  public static void main(String[] a) {\n"
+                                                         "    try { util.Helper.fail(); }\n"
+                                                         "    catch (RuntimeException e) { throw new IllegalStateException(\"outer\", e); }\n"
+                                                         "  } }\n");
+        const QString helper = write("proj/util/Helper.java", "package util;\npublic class Helper {\n"
+                                                              "  public static void fail() {\n"
+                                                              "    java.util.List.of().get(0);\n  } }\n");
+        // The compiler finds the helper's source on the class path.
+        options()->ClassPath->setText(dir->filePath("proj"));
+        TRunOutForm *out = run(tool);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("a.b.Tool exited with code 1"), javaTimeout);
+        const QByteArray text = textOf(out);
+        const TDiagnosticList *messages = out->Diagnostics;
+        QCOMPARE(messages->Count(), 3);
+        const struct {
+            QString file;
+            long line;
+            QByteArray shownOn;
+        } expected[] = {
+            {tool, 5, "Exception in thread \"main\" java.lang.IllegalStateException: outer"},
+            {helper, 4, "Caused by: "},
+            {tool, 4, "\tat a.b.Tool.main(Tool.java:4)"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(QString::fromStdString(messages->At(i).file), QFileInfo(expected[i].file).absoluteFilePath());
+            QCOMPARE(messages->At(i).line, expected[i].line);
+            QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf(expected[i].shownOn))), i);
+        }
+        QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat java.base/"))), -1);
+        // The first frame with a source belongs to the line that starts its trace.
+        QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat util.Helper.fail"))), 1);
+
+        // Enter on the Caused by line opens the helper at its line.
+        out->RichEdit1->SetSelection(text.indexOf("Caused by:"), 0);
+        QTest::keyClick(out->RichEdit1, Qt::Key_Return);
+        QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), helper);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 4);
+
+        // Next Error from the run's window walks on from there to the next frame.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(out);
+        QVERIFY(item(*form, "NextErrorItem")->isEnabled());
+        item(*form, "NextErrorItem")->trigger();
+        QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), tool);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 4);
+        QCOMPARE(out->Diagnostics->Current(), 2);
+    }
+
     // Failures say why in the error box and leave nothing started.
     void failuresStartNothing_data()
     {
