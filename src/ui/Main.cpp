@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "Compopt.h"
 #include "Diagnostics.h"
+#include "EditorMarks.h"
 #include "FindReplace.h"
 #include "JobLink.h"
 #include "compunit.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -434,7 +436,7 @@ void TMainForm::addChild(TDocumentWindow *child)
     if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1)) {
         connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
             m_lastWalked = messages;
-            ::runCommand(m_prompts, [&] { GoToSource(messages->At(index)); });
+            ::runCommand(m_prompts, [&] { GoToSource(messages->At(index), messages); });
         });
         connect(messages, &TDiagnosticList::walkable, this, &TMainForm::UpdateMenuItems);
     }
@@ -460,7 +462,7 @@ TMDIChild *TMainForm::editorFor(const QString &fileName) const
     return nullptr;
 }
 
-void TMainForm::GoToSource(const kestova::Diagnostic &message)
+void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from)
 {
     const QString fileName = QFile::decodeName(QByteArray::fromStdString(message.file));
     TMDIChild *editor = editorFor(fileName);
@@ -472,9 +474,30 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message)
         OpenEditor(fileName, true);
         editor = ActiveEditor();
         LastFile = editor->Caption();
+        if (from)
+            markMessages(from, editor);
     }
     editor->RichEdit1->ShowPlace(message.line, message.column);
     editor->RichEdit1->setFocus();
+}
+
+void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
+{
+    // Messages come file by file, so one look-up serves a run of them.
+    std::map<TMDIChild *, std::vector<kestova::Diagnostic>> byEditor;
+    std::string lastFile;
+    TMDIChild *lastEditor = nullptr;
+    for (int i = 0; i < from->Count(); ++i) {
+        const kestova::Diagnostic &message = from->At(i);
+        if (i == 0 || message.file != lastFile) {
+            lastFile = message.file;
+            lastEditor = editorFor(QFile::decodeName(QByteArray::fromStdString(message.file)));
+        }
+        if (lastEditor && (!only || lastEditor == only))
+            byEditor[lastEditor].push_back(message);
+    }
+    for (const auto &[editor, messages] : byEditor)
+        TEditorMarks::For(editor->RichEdit1)->Set(messages, from);
 }
 
 TDiagnosticList *TMainForm::walkedMessages() const
@@ -494,7 +517,7 @@ void TMainForm::walkMessages(int direction)
         return;
     }
     m_lastWalked = messages;
-    GoToSource(messages->At(index));
+    GoToSource(messages->At(index), messages);
 }
 
 void TMainForm::NextErrorItemClick()
@@ -537,6 +560,12 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
         if (answer == Prompts::Answer::Yes)
             editor->Save();
     }
+    // The marks of this file go, and those its previous compile left in others.
+    const TDiagnosticList *previous = editor->OutputForm ? editor->OutputForm->Diagnostics : nullptr;
+    for (TDocumentWindow *document : Documents())
+        if (TEditorMarks *marks = TEditorMarks::Of(document->RichEdit1);
+            marks && (document == editor || (previous && marks->From() == previous)))
+            marks->Clear();
     if (editor->OutputForm)
         editor->OutputForm->close();
 
@@ -555,6 +584,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
         });
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
+    connect(output, &TCompOutForm::MessagesComplete, this, [this, output] { markMessages(output->Diagnostics); });
     addChild(output);
     editor->OutputForm = output;
     return true;

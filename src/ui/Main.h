@@ -41,7 +41,9 @@ public:
     // names its file becomes active (the file is opened as File Open opens
     // one when no window has it), the caret at the line and column, the
     // line in the middle of the view.
-    void GoToSource(const kestova::Diagnostic &message);
+    // When the window is opened for it, it gets the marks of the messages in
+    // `from` that point into its file.
+    void GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from = nullptr);
     TDocumentWindow *ActiveDocument() const;
     TMDIChild *ActiveEditor() const;
     // Most recently activated first.
@@ -76,6 +78,9 @@ private:
     void loadSettings();
     void addChild(TDocumentWindow *child);
     TMDIChild *editorFor(const QString &fileName) const;
+    // Marks each message of `from` in the editor of its file (only in `only`,
+    // when given).
+    void markMessages(TDiagnosticList *from, TMDIChild *only = nullptr);
     void loadOptions();
     void firstStart();
     void UpdateMenuItems();

@@ -122,6 +122,9 @@ void TCompOutForm::ReaderDone()
     SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser.errors(), m_parser.warnings())));
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);
+    emit MessagesComplete();
+    if (!self)
+        return;
     const QString done = SourceName + QStringLiteral(" done compiling.");
     if (!m_compilerPrinted) {
         m_prompts.message(done);

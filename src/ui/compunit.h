@@ -54,6 +54,11 @@ public:
     // The compiler's messages, tied to the lines that show them.
     TDiagnosticList *Diagnostics;
 
+signals:
+    // The compiler's output has ended and every message is in Diagnostics;
+    // before the verdict.
+    void MessagesComplete();
+
 private:
 
     TCompOutForm(Prompts &prompts, TMDIChild *owner);

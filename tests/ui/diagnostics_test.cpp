@@ -4,6 +4,7 @@
 #include "Childwin.h"
 #include "Compopt.h"
 #include "Diagnostics.h"
+#include "EditorMarks.h"
 #include "Main.h"
 #include "RichEdit.h"
 #include "compunit.h"
@@ -281,6 +282,7 @@ private slots:
         QCOMPARE(QFileInfo(form->ActiveEditor()->Caption()).canonicalFilePath(), QFileInfo(helper).canonicalFilePath());
         QCOMPARE(outputMark(), lineHolding(output->RichEdit1, "./Helper.java:3: error"));
         QCOMPARE(list->Current(), 2);
+        QCOMPARE(TEditorMarks::Of(form->ActiveEditor()->RichEdit1)->Count(), 1); // opened with its mark
         // Past the last: a beep, nothing moves; the walk goes on from the
         // neighbour's window, which has no compile of its own.
         QVERIFY(next->isEnabled());
@@ -299,6 +301,86 @@ private slots:
         output->close();
         mdiArea()->setActiveSubWindow(useEditor);
         QTRY_VERIFY(!next->isEnabled() && !previous->isEnabled());
+    }
+
+    void marksInTheEditors()
+    {
+        const QByteArray useText = "import java.util.Date;\n"
+                                   "public class Use {\n"
+                                   "    int y = new Date().getYear();\n"
+                                   "    int n = new Helper().count();\n"
+                                   "    String s = 1;\n"
+                                   "}\n";
+        const QString use = write("marks/Use.java", useText);
+        const QString helper = write("marks/Helper.java", "public class Helper {\n"
+                                                         "    int count() {\n"
+                                                         "        return \"x\".lenght();\n"
+                                                         "    }\n"
+                                                         "}\n");
+        form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
+        form->OpenEditor(helper, true);
+        TMDIChild *helperEditor = form->ActiveEditor();
+        form->OpenEditor(use, true);
+        TMDIChild *useEditor = form->ActiveEditor();
+        QVERIFY(compile());
+        TRichEdit *edit = useEditor->RichEdit1;
+
+        // Per line: the margin mark ('e', 'w', '-'), and the squiggled text.
+        const auto marksOf = [](const TRichEdit *e) {
+            QStringList lines;
+            const long count = send(e, QsciScintillaBase::SCI_GETLINECOUNT);
+            for (long line = 0; line < count; ++line) {
+                const long set = send(e, QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line));
+                QString shown = set & (1L << marks::errorMark) ? "e" : set & (1L << marks::warningMark) ? "w" : "-";
+                const long start = send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+                const long end = send(e, QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+                for (long p = start; p < end; ++p) {
+                    const long on = send(e, QsciScintillaBase::SCI_INDICATORALLONFOR, static_cast<unsigned long>(p));
+                    if (on & (1L << marks::errorSquiggle))
+                        shown += QChar(e->Bytes()[p]).toUpper();
+                    else if (on & (1L << marks::warningSquiggle))
+                        shown += QChar(e->Bytes()[p]);
+                }
+                lines << shown;
+            }
+            return lines.join(' ');
+        };
+        QCOMPARE(marksOf(edit), QStringLiteral("- - w. - e1 - -"));
+        QCOMPARE(marksOf(helperEditor->RichEdit1), QStringLiteral("- - e. - - -"));
+
+        // Never an edit: same bytes, nothing to undo, not modified.
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), useText);
+        QVERIFY(!send(edit, QsciScintillaBase::SCI_CANUNDO));
+        QVERIFY(!edit->Modified());
+
+        // The message when the mouse rests on the squiggle or the margin mark.
+        const TEditorMarks *marks = TEditorMarks::Of(edit);
+        const auto pointAt = [&](long line, long column) {
+            const long p = send(edit, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line)) + column;
+            return QPoint(send(edit, QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, p) + 1,
+                          send(edit, QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, p) + 2);
+        };
+        const QString incompatible = QStringLiteral("error: incompatible types: int cannot be converted to String");
+        QCOMPARE(marks->HoverText(pointAt(4, 15).x(), pointAt(4, 15).y()), incompatible);
+        QCOMPARE(marks->HoverText(3, pointAt(4, 0).y()), incompatible); // over the margin
+        QCOMPARE(marks->HoverText(pointAt(4, 8).x(), pointAt(4, 8).y()), QString());
+        QCOMPARE(marks->HoverText(3, pointAt(3, 0).y()), QString());
+
+        // Marks move with the text.
+        edit->ReplaceRange(0, 0, "// moved\n");
+        QCOMPARE(marksOf(edit), QStringLiteral("- - - w. - e1 - -"));
+        QCOMPARE(marks->HoverText(3, pointAt(5, 0).y()), incompatible);
+
+        // The next compile of the file: its marks and those it left in the
+        // neighbour go; the neighbour, mended, gets none.
+        const long fix = std::string_view(helperEditor->RichEdit1->Bytes()).find("lenght");
+        helperEditor->RichEdit1->ReplaceRange(fix, fix + 6, "length");
+        helperEditor->Save();
+        prompts->answers = {Prompts::Answer::Yes};
+        mdiArea()->setActiveSubWindow(useEditor);
+        QVERIFY(compile());
+        QCOMPARE(marksOf(edit), QStringLiteral("- - - w. - e1 - -"));
+        QCOMPARE(marksOf(helperEditor->RichEdit1), QStringLiteral("- - - - - -"));
     }
 
     void goesToTheLineInTheMiddleOfTheView()

@@ -1,0 +1,142 @@
+#include "EditorMarks.h"
+
+#include "Diagnostics.h"
+#include "RichEdit.h"
+
+#include <QToolTip>
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+const QColor errorColour(0xd0, 0x10, 0x10); // red
+const QColor warningColour(0xe0, 0x98, 0x00); // amber
+constexpr int markMargin = 1;
+constexpr int markMarginWidth = 14;
+constexpr int dwellMs = 400;
+
+bool isError(const kestova::Diagnostic &message)
+{
+    return message.severity == kestova::Severity::Error;
+}
+
+QString shownText(const kestova::Diagnostic &message)
+{
+    return (isError(message) ? QStringLiteral("error: ") : QStringLiteral("warning: ")) +
+           QString::fromUtf8(message.message.data(), static_cast<qsizetype>(message.message.size()));
+}
+
+} // namespace
+
+TEditorMarks::TEditorMarks(TRichEdit *edit) : QObject(edit), m_edit(edit)
+{
+    const auto ul = [](int n) { return static_cast<unsigned long>(n); };
+    for (const auto &[marker, squiggle, colour] : {std::tuple{marks::errorMark, marks::errorSquiggle, errorColour},
+                                                    std::tuple{marks::warningMark, marks::warningSquiggle, warningColour}}) {
+        edit->SendScintilla(Sci::SCI_MARKERDEFINE, ul(marker), static_cast<long>(Sci::SC_MARK_CIRCLE));
+        edit->SendScintilla(Sci::SCI_MARKERSETBACK, ul(marker), colour);
+        edit->SendScintilla(Sci::SCI_MARKERSETFORE, ul(marker), colour.darker(150));
+        edit->SendScintilla(Sci::SCI_INDICSETSTYLE, ul(squiggle), static_cast<long>(Sci::INDIC_SQUIGGLE));
+        edit->SendScintilla(Sci::SCI_INDICSETFORE, ul(squiggle), colour);
+    }
+    edit->SendScintilla(Sci::SCI_SETMARGINTYPEN, ul(markMargin), static_cast<long>(Sci::SC_MARGIN_SYMBOL));
+    edit->SendScintilla(Sci::SCI_SETMARGINMASKN, ul(markMargin),
+                        static_cast<long>((1UL << marks::errorMark) | (1UL << marks::warningMark)));
+    connect(edit, &TRichEdit::SCN_DWELLSTART, this, [this](int, int x, int y) {
+        const QString text = HoverText(x, y);
+        if (!text.isEmpty())
+            QToolTip::showText(m_edit->viewport()->mapToGlobal(QPoint(x, y)), text, m_edit);
+    });
+    connect(edit, &TRichEdit::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+}
+
+TEditorMarks *TEditorMarks::Of(const TRichEdit *edit)
+{
+    return edit ? edit->findChild<TEditorMarks *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TEditorMarks *TEditorMarks::For(TRichEdit *edit)
+{
+    TEditorMarks *marks = Of(edit);
+    return marks ? marks : new TEditorMarks(edit);
+}
+
+void TEditorMarks::Clear()
+{
+    for (const int marker : {marks::errorMark, marks::warningMark})
+        m_edit->SendScintilla(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
+    const long length = m_edit->SendScintilla(Sci::SCI_GETLENGTH);
+    for (const int squiggle : {marks::errorSquiggle, marks::warningSquiggle}) {
+        m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(squiggle));
+        m_edit->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
+    }
+    m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin), 0L);
+    m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(Sci::SC_TIME_FOREVER));
+    m_messages.clear();
+    m_handles.clear();
+    m_from = nullptr;
+}
+
+void TEditorMarks::Set(const std::vector<kestova::Diagnostic> &messages, TDiagnosticList *from)
+{
+    Clear();
+    if (messages.empty())
+        return;
+    m_from = from;
+    m_messages = messages;
+    const long lastLine = m_edit->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        const kestova::Diagnostic &message = messages[i];
+        const long line = std::clamp(message.line - 1, 0L, lastLine);
+        m_handles.push_back(static_cast<int>(m_edit->SendScintilla(
+            Sci::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(isError(message) ? marks::errorMark : marks::warningMark))));
+        if (message.column < 1 || message.line - 1 > lastLine)
+            continue;
+        // The token the caret points at: a word, or the one character there
+        // (the last of the line when javac points just past it).
+        const long start = m_edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = m_edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        long from = m_edit->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), message.column - 1);
+        if (from < start || from >= end)
+            from = m_edit->SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(end));
+        if (from < start || start == end)
+            continue;
+        long to = m_edit->SendScintilla(Sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(from), 1L);
+        if (to <= from)
+            to = m_edit->SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(from));
+        m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                              static_cast<unsigned long>(isError(message) ? marks::errorSquiggle : marks::warningSquiggle));
+        // The value names the message, for the hover.
+        m_edit->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(i + 1));
+        m_edit->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), std::min(to, end) - from);
+    }
+    m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),
+                          static_cast<long>(markMarginWidth));
+    m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(dwellMs));
+}
+
+QString TEditorMarks::HoverText(int x, int y) const
+{
+    if (m_messages.empty())
+        return {};
+    QStringList texts;
+    const long marginEnd = m_edit->SendScintilla(Sci::SCI_GETMARGINWIDTHN, 0UL) +
+                           m_edit->SendScintilla(Sci::SCI_GETMARGINWIDTHN, static_cast<unsigned long>(markMargin));
+    if (x < marginEnd) {
+        const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(marginEnd), static_cast<long>(y));
+        const long line = m_edit->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+        for (std::size_t i = 0; i < m_messages.size(); ++i)
+            if (m_edit->SendScintilla(Sci::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(m_handles[i])) == line)
+                texts << shownText(m_messages[i]);
+    } else {
+        const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), static_cast<long>(y));
+        if (position < 0)
+            return {};
+        for (const int squiggle : {marks::errorSquiggle, marks::warningSquiggle}) {
+            const long value = m_edit->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(squiggle), position);
+            if (value > 0 && static_cast<std::size_t>(value) <= m_messages.size())
+                texts << shownText(m_messages[static_cast<std::size_t>(value) - 1]);
+        }
+    }
+    return texts.join(QLatin1Char('\n'));
+}
