@@ -1,5 +1,9 @@
-// Opening a big file given on the command line, as the program does it,
-// then typing at its end while the line:column panel keeps up.
+// Opening a big file given on the command line, as the program does it:
+// the time until the window shows the text, the peak memory, the longest
+// the main thread went unanswered while the file loaded, and the time until
+// the colouring in the background reached the end. Then typing while the
+// line:column panel and the line numbers keep up: the first key (at the end,
+// or with --start at the start) and the median of twenty at the end.
 #include "Childwin.h"
 #include "Main.h"
 #include "Prompts.h"
@@ -10,40 +14,80 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// Runs the event loop until `done` holds.
+template <typename F> void waitFor(F done)
+{
+    while (!done())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double keyMs(TRichEdit *edit, Qt::Key key)
+{
+    const auto t = std::chrono::steady_clock::now();
+    QTest::keyClick(edit, key);
+    QApplication::processEvents();
+    return benchElapsedMs(t);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     const auto start = std::chrono::steady_clock::now();
+    const bool atStart = argc > 2 && std::strcmp(argv[2], "--start") == 0;
     QApplication app(argc, argv);
     QtPrompts prompts;
-    TMainForm form(prompts, QApplication::arguments());
+    TMainForm form(prompts, {QApplication::arguments().value(0), QApplication::arguments().value(1)});
     form.show();
+    // The main thread's longest gap between two ticks while the file loads.
+    double stallMs = 0;
+    auto lastTick = std::chrono::steady_clock::now();
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        stallMs = std::max(stallMs, benchElapsedMs(lastTick));
+        lastTick = std::chrono::steady_clock::now();
+    });
     // The start-up file opens in the first turn of the event loop after showing.
     QTimer::singleShot(0, [&] {
+        lastTick = std::chrono::steady_clock::now();
+        ticker.start();
         QTimer::singleShot(0, [&] {
-            TMDIChild *child = form.ActiveEditor();
+            TMDIChild *child = form.findChild<TMDIChild *>();
             if (!child) {
                 std::fprintf(stderr, "no window\n");
                 QApplication::exit(1);
                 return;
             }
-            child->repaint();
-            std::fprintf(stderr, "kestova open_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
-
             TRichEdit *edit = child->RichEdit1;
-            edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+            waitFor([&] { return !edit->Loading(); });
+            child->repaint();
+            std::fprintf(stderr, "kestova open_ms=%.1f peak_kb=%ld stall_ms=%.1f\n", benchElapsedMs(start),
+                         benchPeakRssKb(), stallMs);
+            ticker.stop();
+            const auto length = edit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+            edit->setMarginLineNumbers(0, true);
+            edit->setMarginWidth(0, QStringLiteral("00000000"));
+            edit->SendScintilla(atStart ? QsciScintillaBase::SCI_DOCUMENTSTART : QsciScintillaBase::SCI_DOCUMENTEND);
             edit->setFocus();
+            const double first = keyMs(edit, Qt::Key_X);
+            const auto colouring = std::chrono::steady_clock::now();
+            if (edit->ShownLanguage() != kestova::Language::None)
+                waitFor([&] { return edit->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= length; });
+            std::fprintf(stderr, "kestova first_key_%s_ms=%.3f coloured_ms=%.0f\n", atStart ? "start" : "end", first,
+                         benchElapsedMs(colouring));
+            edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
             std::vector<double> costs;
-            for (int i = 0; i < 20; ++i) {
-                const auto t = std::chrono::steady_clock::now();
-                QTest::keyClick(edit, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X);
-                QApplication::processEvents();
-                costs.push_back(benchElapsedMs(t));
-            }
+            for (int i = 0; i < 20; ++i)
+                costs.push_back(keyMs(edit, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X));
             std::sort(costs.begin(), costs.end());
             std::fprintf(stderr, "kestova key_median_ms=%.3f key_max_ms=%.3f panel=\"%s\"\n", costs[costs.size() / 2],
-                        costs.back(), child->PanelText(0).toUtf8().constData());
+                         costs.back(), child->PanelText(0).toUtf8().constData());
             edit->SetModified(false);
             QApplication::quit();
         });

@@ -25,25 +25,39 @@ open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 size_kb=$(( $(stat -c %s "$work/Big.java") / 1024 ))
 echo "file: $(wc -l < "$work/Big.java") lines, ${size_kb} KB"
+# The same bytes under a name that is not coloured: highlighting off.
+cp "$work/Big.java" "$work/Big.txt"
 
-best() { # program: the best of three runs, as "ms kb"
-  local out ms kb best_ms="" best_kb=""
+field() { sed -nE "s/.*$1=([0-9.]+).*/\1/p" | head -1; }
+best() { # program args: the best of three runs, as "ms kb stall_ms"
+  local out ms kb stall best_ms="" best_kb="" best_stall=""
   for _ in 1 2 3; do
     out=$("$@" 2>&1 | grep open_ms)
-    ms=$(sed -E 's/.*open_ms=([0-9.]+).*/\1/' <<<"$out")
-    kb=$(sed -E 's/.*peak_kb=([0-9]+).*/\1/' <<<"$out")
+    ms=$(field open_ms <<<"$out"); kb=$(field peak_kb <<<"$out"); stall=$(field stall_ms <<<"$out")
     if [ -z "$best_ms" ] || awk "BEGIN{exit !($ms < $best_ms)}"; then best_ms=$ms; fi
     if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi
+    if [ -z "$best_stall" ] || awk "BEGIN{exit !(${stall:-0} < $best_stall)}"; then best_stall=${stall:-0}; fi
   done
-  echo "$best_ms $best_kb"
+  echo "$best_ms $best_kb $best_stall"
 }
-read -r floor_ms floor_kb < <(best "$build/bench/bench_open_floor" "$work/Big.java")
-read -r our_ms our_kb < <(best "$build/bench/bench_open" "$work/Big.java")
+read -r floor_ms floor_kb _ < <(best "$build/bench/bench_open_floor" "$work/Big.java")
+read -r off_ms off_kb off_stall < <(best "$build/bench/bench_open" "$work/Big.txt")
+read -r on_ms on_kb on_stall < <(best "$build/bench/bench_open" "$work/Big.java")
 "$build/bench/bench_open_floor" "$work/Big.java" 2>&1 | grep key_ || true
-"$build/bench/bench_open" "$work/Big.java" 2>&1 | grep key_ || true
-awk -v a="$our_ms" -v b="$floor_ms" -v c="$our_kb" -v d="$floor_kb" -v s="$size_kb" 'BEGIN{
-  printf "open 50 MB: time %.0f ms vs floor %.0f ms = %.2fx (goal <= 1.2x)\n", a, b, a/b
-  printf "open 50 MB: peak memory %d KB vs floor %d KB = %.2fx (goal <= 1.2x); %.2fx the file size (goal <= 3x)\n", c, d, c/d, c/s }'
+end_run=$("$build/bench/bench_open" "$work/Big.java" 2>&1)
+start_run=$("$build/bench/bench_open" "$work/Big.java" --start 2>&1)
+grep key_ <<<"$end_run" || true
+awk -v a="$on_ms" -v b="$off_ms" -v f="$floor_ms" -v c="$on_kb" -v d="$off_kb" -v g="$floor_kb" -v s="$size_kb" \
+    -v st="$on_stall" -v so="$off_stall" \
+    -v fe="$(field first_key_end_ms <<<"$end_run")" -v fs="$(field first_key_start_ms <<<"$start_run")" \
+    -v km="$(field key_median_ms <<<"$end_run")" -v col="$(field coloured_ms <<<"$end_run")" 'BEGIN{
+  printf "open 50 MB, highlighting off: time %.0f ms vs floor %.0f ms = %.2fx; peak memory %d KB vs floor %d KB = %.2fx; %.2fx the file size (goal <= 3x)\n", b, f, b/f, d, g, d/g, d/s
+  printf "open 50 MB, highlighting on: time %.0f ms vs off %.0f ms = %.2fx (goal <= 1.2x)\n", a, b, a/b
+  printf "open 50 MB, highlighting on: peak memory %d KB vs off %d KB = %.2fx (goal <= 1.2x)\n", c, d, c/d
+  printf "open 50 MB: longest main-thread stall while loading %.0f ms highlighted, %.0f ms plain (goal <= 100 ms)\n", st, so
+  printf "open 50 MB, highlighted: colouring in the background reached the end after %.0f ms\n", col
+  printf "first key after opening 50 MB: %.1f ms at the end, %.1f ms at the start (goal < 20 ms)\n", fe, fs
+  printf "typing at the end of 50 MB, highlighting and line numbers on: median %.2f ms a key (goal < 2 ms)\n", km }'
 
 # Replace All of 200,000 matches in 10 MB and Find Next to a single match at
 # the end of 50 MB, each against handing the same text to a bare editor.

@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "compunit.h"
+#include "errors.h"
 #include "runout.h"
 
 TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
@@ -20,14 +21,22 @@ TMDIChild::~TMDIChild()
         OutputForm->CloseAgreed();
 }
 
+void TMDIChild::RefuseWhileLoading() const
+{
+    if (RichEdit1->Loading())
+        throw kestova::KvError(Caption().toStdString() + " is still being loaded.");
+}
+
 void TMDIChild::Save()
 {
+    RefuseWhileLoading();
     RichEdit1->SaveToFile(Caption());
     RichEdit1->SetModified(false);
 }
 
 void TMDIChild::SaveAs(const QString &fileName)
 {
+    RefuseWhileLoading();
     RichEdit1->SaveToFile(fileName);
     SetCaption(fileName);
     RichEdit1->SetModified(false);

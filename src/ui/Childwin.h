@@ -24,6 +24,10 @@ public:
     // A compile of this document has started with `output` as its window.
     void CompileStarted(TCompOutForm *output);
 
+    // Throws, saying why, while the file is still being loaded: nothing may
+    // write or compile a half-loaded document.
+    void RefuseWhileLoading() const;
+
     // Writes the text to the file the caption names and clears the modified flag.
     void Save();
     void SaveAs(const QString &fileName);

@@ -47,6 +47,10 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
     // Scintilla reports every change of content, caret or selection, typed or
     // made by the program, as one update.
     connect(RichEdit1, &TRichEdit::SCN_UPDATEUI, this, &TDocumentWindow::UpdateCaretPos);
+    // A big file loads on a thread; the second panel shows how far it is.
+    connect(RichEdit1, &TRichEdit::LoadProgress, this,
+            [this](int percent) { m_panels[1]->setText(QStringLiteral("Loading %1%").arg(percent)); });
+    connect(RichEdit1, &TRichEdit::LoadFinished, m_panels[1], &QLabel::clear);
 }
 
 void TDocumentWindow::SetCaption(const QString &caption)

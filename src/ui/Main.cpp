@@ -421,12 +421,21 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     addChild(child);
     if (!loadFromDisk)
         return;
-    try {
-        child->RichEdit1->LoadFromFile(fileName);
+    // The steps after the load: at once, or when a big file's load ends.
+    const auto loaded = [this, child, fileName](bool ok) {
+        if (!ok) {
+            m_prompts.message(QStringLiteral("Error opening:") + fileName);
+            return;
+        }
         child->RichEdit1->SetEditorFont(EditorFont);
         child->RichEdit1->SetModified(false);
+    };
+    connect(child->RichEdit1, &TRichEdit::LoadFinished, this, loaded);
+    try {
+        if (child->RichEdit1->BeginLoad(fileName))
+            loaded(true);
     } catch (const std::exception &) {
-        m_prompts.message(QStringLiteral("Error opening:") + fileName);
+        loaded(false);
     }
 }
 
@@ -552,6 +561,7 @@ void TMainForm::CompileItemClick()
 
 bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
 {
+    editor->RefuseWhileLoading();
     if (editor->RichEdit1->Modified()) {
         const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
                                               QStringLiteral("  Save changes before compiling?"));

@@ -2,16 +2,40 @@
 
 #include "Highlighting.h"
 #include "errors.h"
+#include "fileload.h"
 #include "savefile.h"
 #include "textprobe.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
+
+// From this size on a file loads on a thread; a smaller one takes a few
+// milliseconds to load at once.
+constexpr long long kLoadOnThreadFrom = 4LL << 20;
+
+// Opens a file to be read; `size` is its size now.
+int openForReading(const QString &fileName, long long &size)
+{
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        throw kestova::KvError("Cannot open file " + fileName.toStdString());
+    }
+    size = st.st_size;
+    return fd;
+}
 
 long documentOptions(kestova::Language language)
 {
@@ -73,9 +97,12 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
     setFont(font());
     m_font = font();
-    // Colour only what is shown, then the rest bit by bit while the program
-    // is idle: a big file never waits for the whole of it to be coloured.
-    SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(SC_IDLESTYLING_ALL));
+    m_loadProgress = new QTimer(this);
+    m_loadProgress->setInterval(100);
+    connect(m_loadProgress, &QTimer::timeout, this, [this] {
+        const auto read = static_cast<long long>(m_load->bytesRead());
+        emit LoadProgress(static_cast<int>(std::min(99LL, read * 100 / std::max(1LL, m_loadSize))));
+    });
     // A document that had to wait for its style bytes gets them once it is
     // saved (see applyLexer).
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
@@ -101,45 +128,123 @@ protected:
 
 TRichEdit::~TRichEdit()
 {
+    stopLoad();
     // Hand the control back the document it was made with.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
 }
 
-void TRichEdit::LoadFromFile(const QString &fileName)
+ILoader *TRichEdit::createLoader(long long size)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw kestova::KvError("Cannot open file " + fileName.toStdString());
+    // Room to spare past the end: the first keys typed into a big file must
+    // not make the control grow, and so copy, its whole buffer.
+    const long long room = size + size / 64 + 4096;
+    return reinterpret_cast<ILoader *>(
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(room), documentOptions(wantedLanguage())));
+}
 
-    const qint64 size = std::max<qint64>(file.size(), 0);
-    auto *loader = reinterpret_cast<ILoader *>(
-        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(size + 1), documentOptions(wantedLanguage())));
-    if (!loader)
-        throw kestova::KvError("Not enough memory to open " + fileName.toStdString());
-    kestova::TextProbe probe;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(block.data(), block.size());
-        if (n == 0)
-            break;
-        if (n < 0 || loader->AddData(block.constData(), n) != SC_STATUS_OK) {
-            loader->Release();
-            throw kestova::KvError("Cannot read file " + fileName.toStdString());
-        }
-        probe.feed({block.constData(), static_cast<std::size_t>(n)});
-    }
+bool TRichEdit::addBlock(ILoader *loader, std::string_view bytes)
+{
+    if (loader->AddData(bytes.data(), static_cast<std::ptrdiff_t>(bytes.size())) != SC_STATUS_OK)
+        return false;
+    m_probe.feed(bytes);
+    return true;
+}
+
+void TRichEdit::installLoaded(ILoader *loader)
+{
     adoptDocument(static_cast<long>(reinterpret_cast<std::intptr_t>(loader->ConvertToDocument())));
-
     // The file decides code page and line ends.
-    SendScintilla(SCI_SETCODEPAGE, probe.isUtf8() ? static_cast<unsigned long>(SC_CP_UTF8) : 0UL);
-    setEolMode(probe.usesCrLf() ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+    SendScintilla(SCI_SETCODEPAGE, m_probe.isUtf8() ? static_cast<unsigned long>(SC_CP_UTF8) : 0UL);
+    setEolMode(m_probe.usesCrLf() ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
     // The loader's document records no history; edits from here on must.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
     SendScintilla(SCI_GOTOPOS, 0UL);
     applyLexer();
+}
+
+void TRichEdit::LoadFromFile(const QString &fileName)
+{
+    long long size = 0;
+    loadNow(openForReading(fileName, size), size, fileName);
+}
+
+void TRichEdit::loadNow(int fd, long long size, const QString &fileName)
+{
+    stopLoad();
+    ILoader *loader = createLoader(size);
+    if (!loader) {
+        ::close(fd);
+        throw kestova::KvError("Not enough memory to open " + fileName.toStdString());
+    }
+    m_probe = {};
+    const int error = kestova::readBlocks(fd, [&](std::string_view bytes) { return addBlock(loader, bytes); });
+    ::close(fd);
+    if (error) {
+        loader->Release();
+        throw kestova::KvError("Cannot read file " + fileName.toStdString());
+    }
+    installLoaded(loader);
+}
+
+bool TRichEdit::BeginLoad(const QString &fileName)
+{
+    long long size = 0;
+    const int fd = openForReading(fileName, size);
+    if (size < kLoadOnThreadFrom) {
+        loadNow(fd, size, fileName);
+        return true;
+    }
+    stopLoad();
+    ILoader *loader = createLoader(size);
+    if (!loader) {
+        ::close(fd);
+        throw kestova::KvError("Not enough memory to open " + fileName.toStdString());
+    }
+    m_loader = loader;
+    m_probe = {};
+    m_loadSize = size;
+    const unsigned id = ++m_loadId;
+    // Nothing may be typed into, or saved from, a half-loaded document.
+    setReadOnly(true);
+    m_load = std::make_unique<kestova::FileLoad>(
+        fd, [this, loader](std::string_view bytes) { return addBlock(loader, bytes); },
+        [this, id](int error) {
+            // On the main thread; dropped if the control is gone by then.
+            QMetaObject::invokeMethod(this, [this, id, error] { endLoad(id, error); }, Qt::QueuedConnection);
+        });
+    m_loadProgress->start();
+    emit LoadProgress(0);
+    return false;
+}
+
+void TRichEdit::endLoad(unsigned id, int error)
+{
+    if (!m_load || id != m_loadId)
+        return; // a load stopped before its end arrived
+    m_load.reset(); // joins the thread, which has nothing left to do
+    m_loadProgress->stop();
+    ILoader *loader = std::exchange(m_loader, nullptr);
+    setReadOnly(false);
+    if (error) {
+        loader->Release();
+        emit LoadFinished(false);
+        return;
+    }
+    installLoaded(loader);
+    emit LoadFinished(true);
+}
+
+void TRichEdit::stopLoad()
+{
+    if (!m_load)
+        return;
+    m_load.reset();
+    m_loadProgress->stop();
+    std::exchange(m_loader, nullptr)->Release();
+    setReadOnly(false);
 }
 
 void TRichEdit::SaveToFile(const QString &fileName) const
@@ -368,5 +473,11 @@ void TRichEdit::applyLexer()
         dressStyles(*this, shown, m_font);
     else
         setFont(m_font);
+    // With a lexer, a paint colours a few milliseconds' worth past what was
+    // coloured, and the rest follows bit by bit while the program is idle:
+    // a big file never waits for the whole of it. Without one nothing is
+    // coloured, and idle colouring would wait for it forever, awake.
+    SendScintilla(SCI_SETIDLESTYLING,
+                  static_cast<unsigned long>(shown == kestova::Language::None ? SC_IDLESTYLING_NONE : SC_IDLESTYLING_ALL));
     m_shown = shown;
 }

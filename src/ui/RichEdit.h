@@ -1,9 +1,18 @@
 #pragma once
 #include "language.h"
 
+#include "textprobe.h"
+
 #include <Qsci/qsciscintilla.h>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class ILoader;
+class QTimer;
+namespace kestova {
+class FileLoad;
+}
 
 // The text control of editor and output windows. It keeps a document's
 // bytes exactly as they are (a gap buffer, no decoding step), shows them as
@@ -18,6 +27,13 @@ public:
     // Replaces the text with the file's bytes, read straight into the
     // control's buffer. Throws kestova::KvError when the file can't be read.
     void LoadFromFile(const QString &fileName);
+    // The same for a file that may be big: a small one is loaded at once
+    // (returns true); a big one is read on a thread while the control stays
+    // empty and read-only and the program goes on (returns false), and
+    // LoadFinished tells how it ended. Throws as LoadFromFile when the file
+    // can't be opened, or, loaded at once, read.
+    bool BeginLoad(const QString &fileName);
+    bool Loading() const { return m_load != nullptr; }
     // Writes the bytes, unchanged, atomically; throws "Cannot create file %s".
     void SaveToFile(const QString &fileName) const;
 
@@ -69,7 +85,21 @@ public:
     // given them (see giveStyleBytes).
     kestova::Language ShownLanguage() const { return m_shown; }
 
+signals:
+    // The end of a load on a thread: the file's bytes are the text, or
+    // (false) the text is empty again.
+    void LoadFinished(bool ok);
+    // How much of it is read, now and then while it runs.
+    void LoadProgress(int percent);
+
 private:
+    ILoader *createLoader(long long size);
+    bool addBlock(ILoader *loader, std::string_view bytes);
+    void installLoaded(ILoader *loader);
+    void loadNow(int fd, long long size, const QString &fileName);
+    void endLoad(unsigned id, int error);
+    void stopLoad();
+
     kestova::Language wantedLanguage() const;
     bool hasStyleBytes() const;
     void adoptDocument(long document);
@@ -81,4 +111,13 @@ private:
     bool m_highlighting = true;
     kestova::Language m_language = kestova::Language::None;
     kestova::Language m_shown = kestova::Language::None;
+
+    // A load on a thread. The main thread makes and ends it; while it runs,
+    // only the load thread touches the loader's document and the probe.
+    std::unique_ptr<kestova::FileLoad> m_load;
+    ILoader *m_loader = nullptr;
+    kestova::TextProbe m_probe;
+    long long m_loadSize = 0;
+    unsigned m_loadId = 0; // tells a load's end from an earlier, stopped one's
+    QTimer *m_loadProgress;
 };

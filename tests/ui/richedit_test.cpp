@@ -7,6 +7,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
 #include <QDir>
+#include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
 #include <memory>
@@ -163,6 +164,71 @@ private slots:
         QCOMPARE(other->ShownLanguage(), Language::None);
         other->undo();
         QCOMPARE(QByteArray(other->Bytes().data(), qsizetype(other->Bytes().size())), QByteArray("one\n"));
+    }
+
+    void bigFileLoadsOnAThreadAndNothingWritesItHalfLoaded()
+    {
+        // Big enough to be loaded on a thread; every line tells its number.
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < (6 << 20); ++i)
+            bytes += "    int field" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
+        TRichEdit *edit = open("Big.java", bytes);
+        TMDIChild *child = form->ActiveEditor();
+        QVERIFY(edit->Loading());
+        QVERIFY(edit->isReadOnly());
+        QVERIFY(child->PanelText(1).startsWith(QStringLiteral("Loading ")));
+        QTest::keyClicks(edit, "typed");
+        QVERIFY(edit->Bytes().empty());
+        // Save, Save As and Compile refuse, saying why; the file stays whole.
+        prompts->files.push_back(path("Copy.java"));
+        for (const char *command : {"FileSaveItem", "FileSaveAsItem", "CompileItem"})
+            item(*form, command)->trigger();
+        QCOMPARE(prompts->errors, QStringList(3, path("Big.java") + QStringLiteral(" is still being loaded.")));
+        QCOMPARE(form->Documents().size(), 1);
+        QVERIFY(!QFile::exists(path("Copy.java")));
+
+        QTRY_VERIFY(!edit->Loading());
+        QVERIFY(prompts->messages.isEmpty());
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), bytes);
+        QVERIFY(!edit->isReadOnly());
+        QVERIFY(!edit->Modified());
+        // The font every loaded document gets, as one loaded at once has it.
+        const QFont loadedFont = open("small.txt", "small\n")->EditorFont();
+        QCOMPARE(edit->EditorFont(), loadedFont);
+        item(*form, "FileCloseItem")->trigger();
+        QTRY_COMPARE(form->ActiveEditor(), child);
+        QCOMPARE(edit->ShownLanguage(), Language::Java);
+        QCOMPARE(child->PanelText(1), QString());
+        edit->setFocus();
+        QTest::keyClicks(edit, "x");
+        QVERIFY(edit->Modified());
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(readAll(path("Big.java")), "x" + bytes);
+    }
+
+    void aWindowClosesWhileItsFileLoads()
+    {
+        TRichEdit *edit = open("big.txt", QByteArray(8 << 20, 'a'));
+        QPointer<TRichEdit> alive(edit);
+        QVERIFY(edit->Loading());
+        item(*form, "FileCloseItem")->trigger();
+        QVERIFY(prompts->questions.isEmpty());
+        QTRY_VERIFY(alive.isNull());
+        QVERIFY(form->Documents().isEmpty());
+        // Another window works meanwhile and afterwards.
+        TRichEdit *other = open("small.txt", "small\n");
+        QCOMPARE(QByteArray(other->Bytes().data(), qsizetype(other->Bytes().size())), QByteArray("small\n"));
+        QVERIFY(prompts->messages.isEmpty());
+    }
+
+    void aFileThatCannotBeReadSaysSo()
+    {
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.java")));
+        form->OpenEditor(path("folder.java"), true);
+        QCOMPARE(prompts->messages, QStringList(QStringLiteral("Error opening:") + path("folder.java")));
+        QCOMPARE(form->ActiveEditor()->Caption(), path("folder.java"));
+        QVERIFY(form->ActiveEditor()->RichEdit1->Bytes().empty());
+        QVERIFY(!form->ActiveEditor()->RichEdit1->isReadOnly());
     }
 };
 
