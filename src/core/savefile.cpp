@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,19 @@ std::string resolveTarget(const std::string &path)
     if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(path.c_str(), buf))
         return buf;
     return path;
+}
+
+// The mode a new file gets: 0666 less the process's umask. Read from /proc
+// because umask() can only be asked by changing it, which would race with
+// other threads creating files; when it cannot be read, the file stays private.
+mode_t newFileMode()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 0600;
 }
 
 bool writeAll(int fd, std::string_view data)
@@ -43,7 +57,7 @@ std::error_code writeFileAtomically(const std::string &path, std::string_view da
 {
     const std::string target = resolveTarget(path);
     const auto slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
     struct stat old {};
@@ -56,7 +70,9 @@ std::error_code writeFileAtomically(const std::string &path, std::string_view da
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         temp = dir + "." + base + "." + std::to_string(rd()) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private from the start: others may read the text only once it
+        // is in place, if the final mode lets them.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return lastError();
     }
@@ -64,7 +80,8 @@ std::error_code writeFileAtomically(const std::string &path, std::string_view da
         return {EEXIST, std::generic_category()};
 
     std::error_code ec;
-    if (!writeAll(fd, data) || (existed && ::fchmod(fd, old.st_mode & 07777) != 0) || ::fsync(fd) != 0)
+    const mode_t mode = existed ? old.st_mode & 07777 : newFileMode();
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, data) || ::fsync(fd) != 0)
         ec = lastError();
     if (::close(fd) != 0 && !ec)
         ec = lastError();
@@ -75,7 +92,7 @@ std::error_code writeFileAtomically(const std::string &path, std::string_view da
         return ec;
     }
     // Make the rename itself durable.
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

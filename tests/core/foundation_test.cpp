@@ -199,6 +199,57 @@ TEST_F(SaveFile, FailedWritesLeaveOldFileWhole)
     EXPECT_EQ(writeFileAtomically(dir.string(), "x").value(), EISDIR);
 }
 
+// A save stopped at its first byte (the file-size limit's signal ends the
+// process there) leaves its temporary file behind with the mode it was
+// written under: that must already be the final one, never a wider one.
+TEST_F(SaveFile, TemporaryFileNeverShowsMoreThanTheFinalMode)
+{
+    struct Case {
+        const char *name;
+        int existingMode; // -1: a new file
+        mode_t umask;
+        mode_t expected;
+        bool bareName; // saved by its name alone, from its directory
+    };
+    for (const Case c : {Case{"private.txt", 0600, 022, 0600, false}, Case{"shared.txt", 0644, 077, 0644, false},
+                         Case{"new.txt", -1, 027, 0640, false}, Case{"NONAME1", -1, 022, 0644, true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.existingMode >= 0) {
+            std::ofstream(dir / c.name) << "old";
+            ASSERT_EQ(chmod((dir / c.name).c_str(), static_cast<mode_t>(c.existingMode)), 0);
+        }
+        const std::string saveDir = dir.string();
+        saveInChild([&] {
+            umask(c.umask);
+            rlimit none{0, 0};
+            setrlimit(RLIMIT_CORE, &none);
+            setrlimit(RLIMIT_FSIZE, &none);
+            // A bare name is saved relative to the current directory.
+            if (chdir(saveDir.c_str()) != 0)
+                _exit(251);
+        }, c.bareName ? c.name : (dir / c.name).string(), "secret");
+        std::vector<fs::path> temps;
+        for (const auto &entry : fs::directory_iterator(dir))
+            if (entry.path().filename().string().front() == '.')
+                temps.push_back(entry.path());
+        ASSERT_EQ(temps.size(), 1U) << "the stopped save left no one temporary file";
+        const std::string tempName = temps[0].filename().string();
+        EXPECT_EQ(tempName.rfind("." + std::string(c.name) + ".", 0), 0U) << tempName;
+        struct stat st {};
+        ASSERT_EQ(stat(temps[0].c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected) << tempName;
+        fs::remove(temps[0]);
+    }
+
+    // Saved whole, a bare name lands in the current directory.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    const std::error_code ec = writeFileAtomically("NONAME2", "text");
+    fs::current_path(before);
+    ASSERT_FALSE(ec);
+    EXPECT_EQ(slurp(dir / "NONAME2"), "text");
+}
+
 TEST(FileFilter, EntriesCarryTheirOwnPatterns)
 {
     EXPECT_EQ(nameFilters(openDialogFilter),
