@@ -10,6 +10,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A path named something other than a regular file; the message says what.
+class NotRegularFileError : public KvError {
+public:
+    using KvError::KvError;
+};
+
 // The compiler process could not be created.
 class EkvExecFileGeneralFailure : public KvError {
 public:

@@ -434,6 +434,8 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     try {
         if (child->RichEdit1->BeginLoad(fileName))
             loaded(true);
+    } catch (const kestova::NotRegularFileError &e) {
+        m_prompts.message(QStringLiteral("Error opening:") + fileName + QLatin1Char('\n') + qs(e.what()));
     } catch (const std::exception &) {
         loaded(false);
     }

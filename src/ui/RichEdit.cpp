@@ -3,6 +3,7 @@
 #include "Highlighting.h"
 #include "errors.h"
 #include "fileload.h"
+#include "openfile.h"
 #include "savefile.h"
 #include "textprobe.h"
 
@@ -12,8 +13,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -26,15 +25,13 @@ constexpr long long kLoadOnThreadFrom = 4LL << 20;
 // Opens a file to be read; `size` is its size now.
 int openForReading(const QString &fileName, long long &size)
 {
-    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    kestova::RegularFile file(QFile::encodeName(fileName).toStdString());
+    if (!file.refusal().empty())
+        throw kestova::NotRegularFileError(file.refusal());
+    if (!file.isOpen())
         throw kestova::KvError("Cannot open file " + fileName.toStdString());
-    }
-    size = st.st_size;
-    return fd;
+    size = file.size();
+    return file.release();
 }
 
 long documentOptions(kestova::Language language)

@@ -25,7 +25,9 @@ public:
     ~TRichEdit() override;
 
     // Replaces the text with the file's bytes, read straight into the
-    // control's buffer. Throws kestova::KvError when the file can't be read.
+    // control's buffer. Throws kestova::NotRegularFileError, saying what it
+    // is, for anything but a regular file, kestova::KvError when the file
+    // can't be read.
     void LoadFromFile(const QString &fileName);
     // The same for a file that may be big: a small one is loaded at once
     // (returns true); a big one is read on a thread while the control stays

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 class MainTest : public QObject {
     Q_OBJECT
@@ -199,6 +200,44 @@ private slots:
         QTRY_COMPARE(form->Documents().size(), 1);
         QCOMPARE(editor()->Caption(), path("Start Me.java"));
         QCOMPARE(form->lastFile(), path("Start Me.java"));
+    }
+
+    // A FIFO with no writer would block the open (or the read) for good, a
+    // device like /dev/zero would feed the editor without end: each is
+    // refused at once, whichever way it is opened.
+    void onlyRegularFilesAreOpened_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("reason");
+        const QString fifo = QStringLiteral("It is a named pipe (FIFO), not a regular file.");
+        QTest::newRow("FIFO by Open") << "pipe" << "open" << fifo;
+        QTest::newRow("FIFO as start-up argument") << "pipe" << "startup" << fifo;
+        QTest::newRow("FIFO as last file") << "pipe" << "last" << fifo;
+        QTest::newRow("device") << "/dev/zero" << "open" << "It is a device, not a regular file.";
+        QTest::newRow("directory") << "folder" << "last" << "It is a directory, not a regular file.";
+    }
+    void onlyRegularFilesAreOpened()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, way);
+        QFETCH(QString, reason);
+        QVERIFY(mkfifo(QFile::encodeName(path("pipe")).constData(), 0600) == 0);
+        QVERIFY(QDir(dir->path()).mkdir("folder"));
+        const QString name = target.startsWith('/') ? target : path(target);
+        if (way == "last")
+            writeAll(path("TOLVANE.INI"), "[Setup]\nLastFileName=" + name.toUtf8() + "\n");
+        make(way == "startup" ? QStringList{"kestova", name} : QStringList{"kestova"});
+        if (way == "open") {
+            prompts->files = {name};
+            item(*form, "FileOpenItem")->trigger();
+        } else if (way == "last") {
+            QAction *entry = form->findChild<QAction *>("FileOpenLastItem");
+            QVERIFY(entry);
+            entry->trigger();
+        }
+        QTRY_COMPARE(prompts->messages, QStringList{"Error opening:" + name + "\n" + reason});
+        QVERIFY(editor()->RichEdit1->Bytes().empty());
     }
 
     void bytesRoundTripUnchanged_data()
