@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,7 +138,16 @@ void startInterpreter(std::string_view interpreterField, std::string_view captio
 
 void startBrowser(std::string_view browserField, std::string_view caption)
 {
-    const std::vector<std::string> argv{std::string(browserField), std::string(caption)};
+    // The browser starts in the document's directory, where a relative name
+    // would be looked for a second time below it: it gets the whole path.
+    std::string page(caption);
+    if (!page.empty() && page.front() != '/') {
+        std::error_code ec;
+        const std::filesystem::path cwd = std::filesystem::current_path(ec);
+        if (!ec)
+            page = (cwd / page).string();
+    }
+    const std::vector<std::string> argv{std::string(browserField), page};
     const std::string dir = directoryPart(caption);
     if (dir.empty()) {
         startAndForget(argv);

@@ -27,8 +27,8 @@ std::vector<std::string> splitShellWords(std::string_view text);
 void startInterpreter(std::string_view interpreterField, std::string_view caption);
 
 // Opens the document with the program named by the Browser field, the
-// caption as its one argument, in the caption's directory part (the current
-// directory when that is empty). Not waited for; nothing is reported, also
+// caption made absolute (against the current directory) as its one argument,
+// in the caption's directory part (the current directory when that is empty). Not waited for; nothing is reported, also
 // when the program or the directory is wrong (then nothing starts).
 void startBrowser(std::string_view browserField, std::string_view caption);
 

@@ -309,20 +309,26 @@ TEST_F(RunCommand, DirectoryThatCannotBeEnteredStartsNothing)
     EXPECT_FALSE(fs::exists(refused));
 }
 
-TEST_F(RunCommand, BrowserGetsTheCaptionInItsDirectory)
+TEST_F(RunCommand, BrowserGetsTheFilesAbsolutePathInItsDirectory)
 {
     const fs::path docDir = dir / "a b; $(touch x) 'q'";
     fs::create_directories(docDir);
     const std::string page = (docDir / "-i page \"1\".html").string();
-    const struct { std::string caption; fs::path cwd; } cases[] = {
-        {page, docDir},
-        {"NONAME1", fs::canonical(startDir)},
+    fs::create_directories(dir / "docs");
+    // A relative name would be looked for again below the directory the
+    // browser starts in, so it gets the whole path.
+    const struct { std::string caption; fs::path from, cwd, argument; } cases[] = {
+        {page, startDir, docDir, page},
+        {"docs/page.html", dir, fs::canonical(dir / "docs"), fs::canonical(dir) / "docs" / "page.html"},
+        {"NONAME1", startDir, fs::canonical(startDir), fs::canonical(startDir) / "NONAME1"},
     };
     int round = 0;
     for (const auto &c : cases) {
         const fs::path record = recordTo("record" + std::to_string(++round));
+        fs::current_path(c.from);
         startBrowser(recorder, c.caption);
-        EXPECT_EQ(awaitRecord(record), (Words{c.cwd.string(), c.caption}));
+        fs::current_path(startDir);
+        EXPECT_EQ(awaitRecord(record), (Words{c.cwd.string(), c.argument.string()})) << c.caption;
     }
     EXPECT_FALSE(fs::exists(docDir / "x"));
 }
