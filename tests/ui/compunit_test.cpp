@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <filesystem>
@@ -454,13 +455,18 @@ private slots:
     }
     void realJavac()
     {
-        if (!QFile::exists(QStringLiteral("/usr/bin/javac")))
-            QSKIP("no javac in /usr/bin");
+        const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
+        if (javac.isEmpty()) {
+            // A build machine without a JDK must not pass for one that compiled.
+            if (qgetenv("CI") == "true")
+                QFAIL("no javac on PATH, and in CI the real-javac tests must run");
+            QSKIP("no javac on PATH");
+        }
         QFETCH(QByteArray, code);
         QFETCH(bool, closes);
         const QString file = QString::fromStdString(source("Hello.java", code));
         QPointer<TCompOutForm> form =
-            compile({"/usr/bin/javac", "-d", dir->path().toStdString(), file.toStdString()}, file);
+            compile({javac.toStdString(), "-d", dir->path().toStdString(), file.toStdString()}, file);
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 120000);
         if (closes) {
             QCOMPARE(prompts->messages, QStringList{file + QStringLiteral(" done compiling.")});
