@@ -3,7 +3,9 @@
 # desktop and AppStream validators, installs it with dpkg, starts the
 # installed program on a virtual X display with a file to open and waits for
 # its window, then removes the package again. Needs root (or sudo) because it
-# really installs the package.
+# really installs the package. Where the package is installed already (the
+# user's own installation), that is left alone: install and removal are
+# skipped, and the program is started from the unpacked package instead.
 #   packaging/test-package.sh [BUILD_DIR]   (default: build/)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +17,7 @@ sudo=()
 
 work="$(mktemp -d)"
 installed_by_us=0
+user_installation=0 # the package was installed before we came: never touched
 xvfb_pid=""
 app_pid=""
 
@@ -48,7 +51,11 @@ finish() {
   fi
   rm -rf "$work"
   if [ "$status" -eq 0 ]; then
-    echo "PASS: package builds, validates, installs, starts and is removed"
+    if [ "$user_installation" -eq 1 ]; then
+      echo "PASS: package builds, validates and starts (unpacked; the installed $package was left alone)"
+    else
+      echo "PASS: package builds, validates, installs, starts and is removed"
+    fi
   else
     echo "FAIL: package test (see the messages above)"
   fi
@@ -63,7 +70,7 @@ build="${1:-$here/build}"
 [ -f "$build/CPackConfig.cmake" ] || fail "$build is not a configured build tree (no CPackConfig.cmake)"
 
 if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-  fail "$package is already installed here; remove it first so the test cannot replace a real installation"
+  user_installation=1
 fi
 
 echo "--- building the .deb"
@@ -90,15 +97,22 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ -f "$tree/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "scalable icon missing"
 
-echo "--- installing"
-installed_by_us=1
-if ! "${sudo[@]}" dpkg -i "$deb"; then
-  echo "dpkg left dependencies missing; letting apt fetch them"
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq
+program=/usr/bin/kestova
+if [ "$user_installation" -eq 1 ]; then
+  echo "--- $package is installed on this machine: that installation is left alone, so installing and"
+  echo "    removing are skipped, and the program is started from the unpacked package instead"
+  program="$tree/usr/bin/kestova"
+else
+  echo "--- installing"
+  installed_by_us=1
+  if ! "${sudo[@]}" dpkg -i "$deb"; then
+    echo "dpkg left dependencies missing; letting apt fetch them"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -f install -y -qq
+  fi
+  dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail "dpkg did not install $package"
 fi
-dpkg-query -W -f='${Status}' "$package" | grep -q "install ok installed" || fail "dpkg did not install $package"
-[ -x /usr/bin/kestova ] || fail "/usr/bin/kestova is missing after install"
-if ldd /usr/bin/kestova | grep "not found"; then
+[ -x "$program" ] || fail "$program is missing"
+if ldd "$program" | grep "not found"; then
   fail "the package's dependencies leave libraries missing"
 fi
 
@@ -114,7 +128,7 @@ xvfb_pid=$!
 display=""
 read -r -t 20 display <"$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$display"
-env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" /usr/bin/kestova "$sample" >"$work/app.log" 2>&1 &
+env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" "$program" "$sample" >"$work/app.log" 2>&1 &
 app_pid=$!
 window=""
 for _ in $(seq 1 60); do
@@ -130,7 +144,9 @@ echo "window: $(echo "$window" | head -n 1 | sed 's/^ *//')"
 stop "$app_pid"
 app_pid=""
 
-echo "--- removing"
-installed_by_us=0
-"${sudo[@]}" dpkg -r "$package"
-[ ! -e /usr/bin/kestova ] || fail "/usr/bin/kestova is still there after dpkg -r"
+if [ "$installed_by_us" -eq 1 ]; then
+  echo "--- removing"
+  installed_by_us=0
+  "${sudo[@]}" dpkg -r "$package"
+  [ ! -e /usr/bin/kestova ] || fail "/usr/bin/kestova is still there after dpkg -r"
+fi
