@@ -522,7 +522,8 @@ TEST_F(ProcessJobTest, ReportsHowTheProgramEnded)
     } cases[] = {
         {"out hi", false, 0},
         {"exit 3", false, 3},
-        {"raise 11", true, SIGSEGV},
+        // SIGUSR1: the sanitizers catch SIGSEGV in a stand-in built with them.
+        {"raise 10", true, SIGUSR1},
         // The output closes long before the end: the end still waits for it.
         {"close\nsleep 200\nexit 4", false, 4},
     };
