@@ -225,7 +225,8 @@ private slots:
     {
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder.java")));
         form->OpenEditor(path("folder.java"), true);
-        QCOMPARE(prompts->messages, QStringList(QStringLiteral("Error opening:") + path("folder.java")));
+        QCOMPARE(prompts->messages, QStringList(QStringLiteral("Error opening:") + path("folder.java") +
+                                                QStringLiteral("\nIt is a directory, not a regular file.")));
         QCOMPARE(form->ActiveEditor()->Caption(), path("folder.java"));
         QVERIFY(form->ActiveEditor()->RichEdit1->Bytes().empty());
         QVERIFY(!form->ActiveEditor()->RichEdit1->isReadOnly());
