@@ -102,3 +102,31 @@ shell_ms=$(awk '$1 == "shell" {print $2}' "$work/latency" | median)
 prog_ms=$(awk '$1 == "program" {print $2}' "$work/latency" | median)
 awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
   printf "compile Hello.java: %.0f ms from the program vs %.0f ms from a shell: overhead %.1f%% of javac (goal < 5%%)\n", p, s, (p-s)/s*100 }'
+
+# Diagnostics: javac's output for 10,000 type errors, captured once and
+# replayed by the stand-in compiler, shown with messages read (colours,
+# message list) and without, in the same window; then Next Error through them.
+cmake --build "$build" --target bench_diagnostics standin_compiler >/dev/null
+python3 - "$work/src/Errs.java" <<'PY'
+import sys
+lines = ["public class Errs {"] + [f'    int f{i} = "s{i}";' for i in range(10000)] + ["}"]
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out" 2>&1 || true
+printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
+diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
+# The two ways take turns; each gives the median of its three runs.
+for _ in 1 2 3; do diag --off | sed 's/^/off /'; diag | sed 's/^/on /'; done > "$work/diag"
+field() { sed -nE "s/.*$1=([0-9.]+).*/\1/p"; }
+off_ms=$(grep '^off compile' "$work/diag" | field compile_ms | median)
+on_ms=$(grep '^on compile' "$work/diag" | field compile_ms | median)
+on_stall=$(grep '^on compile' "$work/diag" | field max_stall_ms | sort -n | tail -1)
+messages=$(grep '^on compile' "$work/diag" | field messages | sort -n | head -1)
+step_median=$(grep '^on steps' "$work/diag" | field step_median_ms | median)
+step_worst=$(grep '^on steps' "$work/diag" | field step_worst_ms | sort -n | tail -1)
+walks=$(grep -c '^on steps=10000 ' "$work/diag" || true)
+awk -v a="$on_ms" -v b="$off_ms" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" 'BEGIN{
+  if (n != 10000 || k != 3) { printf "diagnostics: wrong result (%d messages read, %d of 3 walks complete)\n", n, k; exit 1 }
+  printf "diagnostics, 10,000 messages: %.0f ms on vs %.0f ms off = %.2fx (goal <= 1.1x)\n", a, b, a/b
+  printf "diagnostics, 10,000 messages: longest main-thread stall %d ms (goal <= 50 ms)\n", s
+  printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w }'

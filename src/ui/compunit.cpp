@@ -10,6 +10,7 @@
 #include <memory>
 
 int RunningReaders = 0;
+bool TCompOutForm::ReadMessages = true;
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
 {
@@ -88,7 +89,8 @@ void TCompOutForm::AppendOutput(std::string_view bytes)
     const long long streamStart = RichEdit1->Length() - m_fed;
     RichEdit1->AppendBytes(bytes);
     m_fed += static_cast<long long>(bytes.size());
-    m_parser.feed(bytes, [&](const kestova::OutputLine &line) { TakeLine(line, streamStart); });
+    if (m_readMessages)
+        m_parser.feed(bytes, [&](const kestova::OutputLine &line) { TakeLine(line, streamStart); });
 }
 
 void TCompOutForm::TakeLine(const kestova::OutputLine &line, long long streamStart)
@@ -118,7 +120,8 @@ void TCompOutForm::ReaderDone()
 {
     if (--m_readersRunning > 0)
         return;
-    m_parser.finish([&](const kestova::OutputLine &line) { TakeLine(line, RichEdit1->Length() - m_fed); });
+    if (m_readMessages)
+        m_parser.finish([&](const kestova::OutputLine &line) { TakeLine(line, RichEdit1->Length() - m_fed); });
     SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser.errors(), m_parser.warnings())));
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);

@@ -54,6 +54,12 @@ public:
     // The compiler's messages, tied to the lines that show them.
     TDiagnosticList *Diagnostics;
 
+    // Whether windows started from now on read the compiler's messages
+    // (colours, message list, error count) or only show its bytes; the
+    // benchmark turns it off to measure the bare output window. Main thread
+    // only.
+    static bool ReadMessages;
+
 signals:
     // The compiler's output has ended and every message is in Diagnostics;
     // before the verdict.
@@ -75,5 +81,6 @@ private:
     // by what the window holds, which the user may have typed into.
     bool m_compilerPrinted = false; // main thread only
     kestova::JavacOutputParser m_parser;
+    const bool m_readMessages = ReadMessages; // as it was when the window was made
     long long m_fed = 0; // output bytes shown so far
 };

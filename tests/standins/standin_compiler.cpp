@@ -23,6 +23,8 @@
 //                              length (cycling 30, 80, 1500, 7, 3000, 200
 //                              bytes, the LF included); each stream ends with
 //                              "end N" where N counts the lines before it
+//   cat out|err PATH           PATH's bytes on stdout / stderr, as they are,
+//                              in 64 KiB writes, e.g. a real compiler's output
 //   sleep MS                   pause
 //   waitfor PATH               go on only once PATH exists
 //   fork                       the compiler ends at once; a child of it, which
@@ -239,6 +241,19 @@ int main(int argc, char **argv)
                    micros, flag == "nobreak");
         } else if (word == "flood")
             flood(std::stoul(rest));
+        else if (word == "cat") {
+            std::string stream, path;
+            args >> stream >> std::ws;
+            std::getline(args, path); // the rest of the line, spaces and all
+            std::ifstream in(path, std::ios::binary);
+            if (!in) {
+                writeAll(2, "standin_compiler: cannot read " + path + "\n");
+                return 2;
+            }
+            std::vector<char> block(64 * 1024);
+            while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+                writeAll(streamFd(stream), block.data(), static_cast<std::size_t>(in.gcount()));
+        }
         else if (word == "sleep")
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
         else if (word == "waitfor")

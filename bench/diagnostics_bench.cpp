@@ -1,0 +1,116 @@
+// A compile whose output carries many messages, through the program's shown
+// main window: time from Compile to the verdict and the longest the main
+// thread went without running a 1 ms timer meanwhile; then, with messages
+// read, Next Error through all of them, each step timed with the events it
+// leaves behind (painting included).
+//   bench_diagnostics [--off] COMPILER_DIR SOURCE [MESSAGE_SOURCE]
+// --off shows the same output in the same window without reading messages:
+// the floor. MESSAGE_SOURCE, the file the messages are about, is opened
+// first, as the user's editor of it would be.
+#include "Childwin.h"
+#include "Compopt.h"
+#include "Diagnostics.h"
+#include "Main.h"
+#include "RichEdit.h"
+#include "benchprompts.h"
+#include "benchutil.h"
+#include "compunit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Next Error until the walk ends; prints the median and the worst step.
+// Returns false when a step did not land on the next message.
+bool walk(TMainForm &form, TCompOutForm &output)
+{
+    QAction *next = form.findChild<QAction *>(QStringLiteral("NextErrorItem"));
+    TDiagnosticList *messages = output.Diagnostics;
+    std::vector<double> steps;
+    for (int expected = 0; expected < messages->Count(); ++expected) {
+        QApplication::processEvents(); // the menu items follow what is active
+        if (!next->isEnabled()) {
+            std::fprintf(stderr, "Next Error is disabled at message %d\n", expected + 1);
+            return false;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        next->trigger();
+        QApplication::processEvents();
+        steps.push_back(benchElapsedMs(start));
+        if (messages->Current() != expected) {
+            std::fprintf(stderr, "Next Error went to %d, not %d\n", messages->Current() + 1, expected + 1);
+            return false;
+        }
+    }
+    if (steps.empty())
+        return false;
+    std::vector<double> sorted = steps;
+    std::sort(sorted.begin(), sorted.end());
+    const auto worst = std::max_element(steps.begin(), steps.end());
+    std::printf("steps=%zu step_median_ms=%.3f step_worst_ms=%.3f worst_step=%td\n", steps.size(),
+                sorted[sorted.size() / 2], *worst, worst - steps.begin() + 1);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    int arg = 1;
+    const bool off = argc > 1 && QByteArray(argv[1]) == "--off";
+    arg += off ? 1 : 0;
+    if (argc - arg < 2 || argc - arg > 3)
+        return 2;
+    TCompOutForm::ReadMessages = !off;
+
+    BenchPrompts prompts;
+    TMainForm form(prompts, {QStringLiteral("kestova")});
+    form.resize(1000, 700);
+    form.show();
+    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[arg]));
+    if (argc - arg == 3)
+        form.OpenEditor(QString::fromLocal8Bit(argv[arg + 2]), true);
+    form.OpenEditor(QString::fromLocal8Bit(argv[arg + 1]), true);
+    TMDIChild *editor = form.ActiveEditor();
+
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+
+    const auto start = std::chrono::steady_clock::now();
+    sinceTick.start();
+    ticker.start();
+    form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
+    if (!prompts.messages.isEmpty())
+        return 1; // it did not start
+    int status = 0;
+    // The verdict's message ends the measurement; nothing polls meanwhile.
+    prompts.onMessage = [&] {
+        if (!ticker.isActive())
+            return; // a later message
+        ticker.stop();
+        TCompOutForm *output = editor->OutputForm;
+        std::printf("compile_ms=%.1f max_stall_ms=%lld output_bytes=%zu messages=%d\n", benchElapsedMs(start),
+                    static_cast<long long>(longestGap), output ? output->RichEdit1->Bytes().size() : 0,
+                    output ? output->Diagnostics->Count() : -1);
+        // The walk runs once the verdict's box would have been answered.
+        QTimer::singleShot(0, [&, output] {
+            if (!off && output) {
+                if (!walk(form, *output))
+                    status = 1;
+            }
+            QApplication::quit();
+        });
+    };
+    QApplication::exec();
+    return status;
+}
