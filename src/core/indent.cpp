@@ -41,16 +41,10 @@ bool indentsWithTabs(std::string_view sample, bool fallback)
     return tabLines > blankLines;
 }
 
-std::string_view leadingBlanks(std::string_view line)
+std::string newLineIndent(std::string_view leading, char lastBeforeCaret, IndentStyle style)
 {
-    return line.substr(0, std::min(line.find_first_not_of(" \t"), line.size()));
-}
-
-std::string newLineIndent(std::string_view beforeCaret, IndentStyle style)
-{
-    std::string indent(leadingBlanks(beforeCaret));
-    const auto last = beforeCaret.find_last_not_of(" \t");
-    if (last != std::string_view::npos && beforeCaret[last] == '{')
+    std::string indent(leading);
+    if (lastBeforeCaret == '{')
         indent += oneLevel(style);
     return indent;
 }

@@ -17,14 +17,12 @@ struct IndentStyle {
 // styles). `fallback` when neither is seen or they tie.
 bool indentsWithTabs(std::string_view sample, bool fallback);
 
-// The blanks and tabs that lead `line`.
-std::string_view leadingBlanks(std::string_view line);
-
-// What goes after the line break of a new line typed with `beforeCaret`
-// (the text of the current line up to the caret) before it: the line's own
-// leading blanks, and one level more when it ends in '{' (trailing blanks
-// aside).
-std::string newLineIndent(std::string_view beforeCaret, IndentStyle style);
+// What goes after the line break of a new line typed on a line led by
+// `leading` (the blanks before the caret's first non-blank, or before the
+// caret when it stands among them), whose last non-blank character before
+// the caret is `lastBeforeCaret` (0 for none): the same leading blanks, and
+// one level more after a '{'.
+std::string newLineIndent(std::string_view leading, char lastBeforeCaret, IndentStyle style);
 
 // The leading blanks a line gets when '}' is typed as its first non-blank:
 // one level back to the previous level stop, written in the document's

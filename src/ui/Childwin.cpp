@@ -7,10 +7,18 @@
 #include "errors.h"
 #include "runout.h"
 
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+
 TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
 {
     // The document is coloured by the name it goes by, also after Save As.
     connect(this, &QWidget::windowTitleChanged, RichEdit1, &TRichEdit::SetLanguageFor);
+    DiskNote = new QLabel(StatusBar1);
+    DiskNote->setObjectName(QStringLiteral("DiskNote"));
+    StatusBar1->addWidget(DiskNote, 1);
+    DiskNote->hide();
 }
 
 TMDIChild::~TMDIChild()
@@ -32,6 +40,7 @@ void TMDIChild::Save()
     RefuseWhileLoading();
     RichEdit1->SaveToFile(Caption());
     RichEdit1->SetModified(false);
+    noteWritten();
 }
 
 void TMDIChild::SaveAs(const QString &fileName)
@@ -40,6 +49,41 @@ void TMDIChild::SaveAs(const QString &fileName)
     RichEdit1->SaveToFile(fileName);
     SetCaption(fileName);
     RichEdit1->SetModified(false);
+    noteWritten();
+}
+
+void TMDIChild::noteWritten()
+{
+    // Our own save, seen as it now is on disk, is no outside change.
+    NoteFileState(kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString()));
+}
+
+void TMDIChild::NoteFileState(const kestova::DiskSnapshot &seen)
+{
+    OnDisk = seen;
+    DiskNote->hide();
+    emit fileStateNoted();
+}
+
+void TMDIChild::Reload()
+{
+    const auto seen = kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString());
+    try {
+        RichEdit1->ReloadKeepingPlace(Caption());
+    } catch (...) {
+        // Said once: the file as it stands is no news at the next check.
+        NoteFileState(seen);
+        throw;
+    }
+    NoteFileState(seen);
+}
+
+void TMDIChild::DeletedOnDisk()
+{
+    OnDisk = kestova::DiskSnapshot{};
+    RichEdit1->SetModified(true);
+    DiskNote->setText(QStringLiteral("Deleted on disk; Save writes it again"));
+    DiskNote->show();
 }
 
 void TMDIChild::CompileStarted(TCompOutForm *output)

@@ -1,9 +1,13 @@
 #pragma once
 #include "DocumentWindow.h"
 
+#include "disksnapshot.h"
+
 #include <QPointer>
+#include <optional>
 
 class Prompts;
+class QLabel;
 class TCompOutForm;
 class TRunOutForm;
 
@@ -34,7 +38,27 @@ public:
 
     bool CloseQuery() override;
 
+    // The file as this window last read or wrote it; none while the window
+    // has never done either.
+    std::optional<kestova::DiskSnapshot> OnDisk;
+    // Records the file as read or written (`seen` taken just before) and
+    // takes back a note that it was deleted.
+    void NoteFileState(const kestova::DiskSnapshot &seen);
+    // Reads the changed file again; caret and view stay where the text allows.
+    void Reload();
+    // The file is gone: the status bar says so, and the text counts as
+    // unsaved so that closing asks before it is lost. Save writes it again.
+    void DeletedOnDisk();
+
+    // Says that the file was deleted on disk, in the status bar.
+    QLabel *DiskNote;
+
+signals:
+    void fileStateNoted();
+
 private:
+    void noteWritten();
+
     Prompts &m_prompts;
     // The output windows of its compiles, the overlapping ones too: it must
     // not close while any of them runs.

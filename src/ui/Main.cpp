@@ -6,6 +6,7 @@
 #include "Compopt.h"
 #include "Diagnostics.h"
 #include "EditorMarks.h"
+#include "DiskWatch.h"
 #include "FindReplace.h"
 #include "JobLink.h"
 #include "compunit.h"
@@ -16,7 +17,9 @@
 #include "RichEdit.h"
 #include "commands.h"
 #include "errors.h"
+#include "disksnapshot.h"
 #include "filefilter.h"
+#include "placement.h"
 #include "runcommands.h"
 #include "switches.h"
 
@@ -97,6 +100,15 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     });
 
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    // Files changed by other programs are dealt with when the user comes
+    // back to a window, after the activation has run its course.
+    DiskWatch = new TDiskWatch(m_prompts, this);
+    const auto checkLater = [this] { QTimer::singleShot(0, DiskWatch, &TDiskWatch::Check); };
+    connect(MdiArea, &QMdiArea::subWindowActivated, DiskWatch, checkLater);
+    connect(qApp, &QGuiApplication::applicationStateChanged, DiskWatch, [checkLater](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            checkLater();
+    });
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (!SessionEnding(manager.allowsInteraction()))
             manager.cancel();
@@ -418,17 +430,21 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 {
     auto *child = new TMDIChild(m_prompts);
     child->SetCaption(fileName);
+    DiskWatch->Follow(child);
     addChild(child);
     if (!loadFromDisk)
         return;
+    // The file as it is before the load, so a change made meanwhile is noticed.
+    const auto seen = kestova::takeSnapshot(QFile::encodeName(fileName).toStdString());
     // The steps after the load: at once, or when a big file's load ends.
-    const auto loaded = [this, child, fileName](bool ok) {
+    const auto loaded = [this, child, fileName, seen](bool ok) {
         if (!ok) {
             m_prompts.message(QStringLiteral("Error opening:") + fileName);
             return;
         }
         child->RichEdit1->SetEditorFont(EditorFont);
         child->RichEdit1->SetModified(false);
+        child->NoteFileState(seen);
     };
     connect(child->RichEdit1, &TRichEdit::LoadFinished, this, loaded);
     try {
@@ -443,6 +459,8 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 
 void TMainForm::addChild(TDocumentWindow *child)
 {
+    const QMdiSubWindow *active = MdiArea->activeSubWindow();
+    const bool maximized = active && active->isMaximized();
     MdiArea->addSubWindow(child);
     if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1)) {
         connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
@@ -452,7 +470,11 @@ void TMainForm::addChild(TDocumentWindow *child)
         connect(messages, &TDiagnosticList::walkable, this, &TMainForm::UpdateMenuItems);
     }
     connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
-    child->show();
+    placeChild(child);
+    if (maximized)
+        child->showMaximized();
+    else
+        child->show();
     MdiArea->setActiveSubWindow(child);
 }
 
@@ -539,6 +561,21 @@ void TMainForm::NextErrorItemClick()
 void TMainForm::PreviousErrorItemClick()
 {
     walkMessages(-1);
+}
+
+void TMainForm::placeChild(QMdiSubWindow *child)
+{
+    // Each new child a title bar's height down and right of the last one.
+    std::optional<kestova::Place> last;
+    if (m_lastPlaced && !m_lastPlaced->isMaximized() && !m_lastPlaced->isMinimized()) {
+        const QRect r = m_lastPlaced->geometry();
+        last = kestova::Place{r.x(), r.y(), r.width(), r.height()};
+    }
+    const QSize area = MdiArea->viewport()->size();
+    const auto place = kestova::cascadePlace(area.width(), area.height(), last,
+                                             child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child));
+    child->setGeometry(place.x, place.y, place.width, place.height);
+    m_lastPlaced = child;
 }
 
 void TMainForm::SearchItemClick()
@@ -730,13 +767,14 @@ void TMainForm::FontItemClick()
     TDocumentWindow *active = ActiveDocument();
     if (!active)
         return;
-    const QFont shown = active->RichEdit1->EditorFont();
-    const auto chosen = m_prompts.font(shown);
+    // The picker opens on the font shown; Cancel too makes the window's font
+    // the one later documents get, and one the user never chose stays
+    // unchosen, so that it follows the desktop's fixed-width font.
+    const auto chosen = m_prompts.font(active->RichEdit1->ShownFont());
     if (chosen)
         active->RichEdit1->SetEditorFont(*chosen);
-    // Cancel too makes the font shown the one later documents get, in
-    // points: the size that is stored.
-    QFont font = chosen.value_or(shown);
+    // Kept in points: the size that is stored.
+    QFont font = chosen.value_or(active->RichEdit1->EditorFont());
     if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
         font.setPointSizeF(font.pixelSize() * 72.0 / active->RichEdit1->logicalDpiY());
     EditorFont = font;

@@ -15,6 +15,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolButton;
 class TAboutBox;
@@ -22,6 +23,7 @@ class TCompileOptForm;
 class TFindDialog;
 class TReplaceDialog;
 class TDiagnosticList;
+class TDiskWatch;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -81,6 +83,7 @@ private:
     // Marks each message of `from` in the editor of its file (only in `only`,
     // when given).
     void markMessages(TDiagnosticList *from, TMDIChild *only = nullptr);
+    void placeChild(QMdiSubWindow *child);
     void loadOptions();
     void firstStart();
     void UpdateMenuItems();
@@ -146,6 +149,7 @@ private:
     TAboutBox *AboutBox;
     TFindDialog *FindDialog1;
     TReplaceDialog *ReplaceDialog1;
+    TDiskWatch *DiskWatch;
 
     Prompts &m_prompts;
     // Menu items and tool-bar buttons by object name, for the enabling rule.
@@ -153,6 +157,7 @@ private:
     QHash<QString, QAction *> m_items;
     QHash<QString, QMenu *> m_menus;
     QList<QAction *> m_windowList; // the Window menu's entries for the open children
+    QPointer<QMdiSubWindow> m_lastPlaced; // the child the next one cascades from
     bool m_shown = false;
     QPointer<TDiagnosticList> m_lastWalked; // the messages of the last go-to-source
 };

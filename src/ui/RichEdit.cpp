@@ -106,6 +106,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
         if (m_shown != wantedLanguage() && !hasStyleBytes())
             applyLexer();
     });
+    initComforts();
 }
 
 // Scintilla's loader: fills a new document without notifications or undo
@@ -382,10 +383,12 @@ bool TRichEdit::IsUtf8() const
 void TRichEdit::SetEditorFont(const QFont &font)
 {
     m_font = font;
-    setFont(font);
+    setFont(ShownFont());
     // Each style of a lexer has a font of its own.
     if (m_shown != kestova::Language::None)
-        dressStyles(*this, m_shown, m_font);
+        dressStyles(*this, m_shown, ShownFont());
+    // Setting the font resets every style to it.
+    applyComfortStyles();
 }
 
 void TRichEdit::SetLanguageFor(const QString &fileName)
@@ -467,14 +470,15 @@ void TRichEdit::applyLexer()
     // A new document comes without a lexer, so it is always set anew here.
     setDocumentLanguage(*this, shown);
     if (shown != kestova::Language::None)
-        dressStyles(*this, shown, m_font);
+        dressStyles(*this, shown, ShownFont());
     else
-        setFont(m_font);
+        setFont(ShownFont());
     // With a lexer, a paint colours a few milliseconds' worth past what was
     // coloured, and the rest follows bit by bit while the program is idle:
     // a big file never waits for the whole of it. Without one nothing is
     // coloured, and idle colouring would wait for it forever, awake.
     SendScintilla(SCI_SETIDLESTYLING,
                   static_cast<unsigned long>(shown == kestova::Language::None ? SC_IDLESTYLING_NONE : SC_IDLESTYLING_ALL));
+    applyComfortStyles();
     m_shown = shown;
 }

@@ -73,8 +73,27 @@ public:
     // be encoded the same way to match.
     bool IsUtf8() const;
 
+    // The font documents were given: a face the user never chose (the
+    // design's "System" or "MS Sans Serif") is shown as the desktop's
+    // fixed-width font at its size, but is still the one kept and reported.
     void SetEditorFont(const QFont &font);
     QFont EditorFont() const { return m_font; }
+    QFont ShownFont() const;
+
+    // Editor comforts (RichEditComforts.cpp).
+    void SetLineNumbers(bool on);
+    bool LineNumbers() const { return m_lineNumbers; }
+    // Columns from one tab stop to the next, and one indentation level.
+    void SetTabColumns(int columns);
+    // The indentation of documents whose own lines don't tell.
+    void SetIndentWithTabs(bool tabs);
+    // Puts the caret at a one-based line and column (a tab one column); a
+    // line past the end is the last, a column past the line's end its end.
+    void GoToPlace(long long line, long long column);
+    // Reads the file again, the caret and the view kept where the new text allows.
+    void ReloadKeepingPlace(const QString &fileName);
+    // The braces shown as a matching pair, or -1, -1.
+    std::pair<long long, long long> HighlightedBraces() const { return m_braces; }
 
     // Colouring: the language comes from a file name (editor windows give
     // theirs; output windows never do, so they stay plain), and highlighting
@@ -94,6 +113,9 @@ signals:
     // How much of it is read, now and then while it runs.
     void LoadProgress(int percent);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     ILoader *createLoader(long long size);
     bool addBlock(ILoader *loader, std::string_view bytes);
@@ -108,7 +130,20 @@ private:
     bool giveStyleBytes();
     void applyLexer();
 
+    void initComforts();
+    void applyComfortStyles();
+    void updateComforts();
+    void updateLineNumberWidth();
+    void updateBraceHighlight();
+    void typeNewLine();
+    bool typeClosingBrace();
+    long long blankRunBefore(long long from, long long limit) const;
+
     QFont m_font;
+    bool m_lineNumbers = true;
+    bool m_indentWithTabs = false;
+    int m_marginDigits = 0; // digits the line-number margin was last sized for
+    std::pair<long long, long long> m_braces{-1, -1};
     void *m_ownDocument; // the document the control was created with
     bool m_highlighting = true;
     kestova::Language m_language = kestova::Language::None;

@@ -1,5 +1,6 @@
 // Rules behind the editor's comforts: indentation, Go to Line, the place of
 // a new window, the command line and outside changes to open files.
+#include "braces.h"
 #include "cmdline.h"
 #include "disksnapshot.h"
 #include "gotoline.h"
@@ -17,22 +18,21 @@ using namespace kestova;
 TEST(Indent, NewLineTakesThePreviousIndentAndOneLevelAfterABrace)
 {
     const IndentStyle blanks{false, 4}, tabs{true, 4};
-    const struct { const char *before; IndentStyle style; const char *indent; } cases[] = {
-        {"", blanks, ""},
-        {"int x;", blanks, ""},
-        {"    int x;", blanks, "    "},
-        {"\t\tint x;", tabs, "\t\t"},
-        {"class A {", blanks, "    "},
-        {"class A {", tabs, "\t"},
-        {"    void f() {  \t", blanks, "        "},
-        {"\tif (a) {", tabs, "\t\t"},
-        {"  {", blanks, "      "},
-        {"    ", blanks, "    "},        // a line of blanks only keeps them
-        {"    x = \"{\";", blanks, "    "}, // a brace inside the line is no block
-        {"  \t x", blanks, "  \t "},      // mixed leading blanks kept as they are
+    const struct { const char *leading; char last; IndentStyle style; const char *indent; } cases[] = {
+        {"", 0, blanks, ""},
+        {"", ';', blanks, ""},
+        {"    ", ';', blanks, "    "},
+        {"\t\t", ';', tabs, "\t\t"},
+        {"", '{', blanks, "    "},
+        {"", '{', tabs, "\t"},
+        {"    ", '{', blanks, "        "},
+        {"\t", '{', tabs, "\t\t"},
+        {"  ", '{', blanks, "      "},
+        {"    ", 0, blanks, "    "},  // a line of blanks only keeps them
+        {"  \t ", 'x', blanks, "  \t "}, // mixed leading blanks kept as they are
     };
     for (const auto &c : cases)
-        EXPECT_EQ(newLineIndent(c.before, c.style), c.indent) << '"' << c.before << '"';
+        EXPECT_EQ(newLineIndent(c.leading, c.last, c.style), c.indent) << '"' << c.leading << c.last << '"';
 }
 
 TEST(Indent, ClosingBraceStepsBackOneLevel)
@@ -67,6 +67,27 @@ TEST(Indent, StyleOfTheFile)
     };
     for (const auto &c : cases)
         EXPECT_EQ(indentsWithTabs(c.text, c.fallback), c.tabs) << c.text;
+}
+
+TEST(Braces, MatchNestedBracesOfTheSameKindInsideTheWindow)
+{
+    const std::string text = "f(a[1], {b(c)}) { ) ";
+    const struct { std::size_t at; std::optional<std::size_t> match; } cases[] = {
+        {1, 14},           // ( skips the inner ( )
+        {14, 1},
+        {3, 5},
+        {8, 13},
+        {13, 8},
+        {10, 12},
+        {16, std::nullopt}, // unmatched within the text
+        {18, std::nullopt}, // ) whose partner lies before: the inner ones are taken
+        {0, std::nullopt},  // no brace
+        {99, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(findMatchingBrace(text, c.at), c.match) << c.at;
+    EXPECT_EQ(findMatchingBrace("}", 0), std::nullopt);
+    EXPECT_EQ(findMatchingBrace("{", 0), std::nullopt);
 }
 
 TEST(GoToLine, ReadsLineAndColumnAndRefusesTheRest)

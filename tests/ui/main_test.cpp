@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -405,10 +406,14 @@ private slots:
         item(*form, "FileNewItem")->trigger();
         const QFont system = editor()->RichEdit1->EditorFont();
         QCOMPARE(system.family(), QStringLiteral("System"));
+        // A face never chosen shows as the desktop's fixed-width font.
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        QCOMPARE(editor()->RichEdit1->ShownFont(), fixed);
 
-        // Cancel makes the shown font the editor font.
+        // The picker opens on the font shown; Cancel keeps the window's
+        // font, still unchosen, as the editor font.
         item(*form, "FontItem")->trigger();
-        QCOMPARE(prompts->fontsOffered.value(0).family(), QStringLiteral("System"));
+        QCOMPARE(prompts->fontsOffered.value(0), fixed);
         QCOMPARE(form->editorFont().family(), QStringLiteral("System"));
         // The new document's font is sized in pixels; the editor font keeps
         // points, the same height on this screen, so a size is stored.
@@ -426,8 +431,10 @@ private slots:
 
         form->OpenEditor(path("a.txt"), true);
         QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("Courier"));
+        QCOMPARE(editor()->RichEdit1->ShownFont().family(), QStringLiteral("Courier"));
         item(*form, "FileNewItem")->trigger();
         QCOMPARE(editor()->RichEdit1->EditorFont().family(), QStringLiteral("System"));
+        QCOMPARE(editor()->RichEdit1->ShownFont(), fixed);
     }
 
     void lineColumnPanelFollowsTheCaret()
