@@ -37,8 +37,14 @@ enum class Command {
     PreviousError,
     RunInOutputWindow,
     Stop,
+    Undo,
+    Redo,
+    SelectAll,
+    GoToLine,
+    FindNext,
+    EditorOptions,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Stop) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::EditorOptions) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {
@@ -46,7 +52,9 @@ struct MenuItemDef {
     std::string_view caption; // '&' marks the access key
     std::string_view hint;    // empty when the item has none
     std::optional<Command> command; // none for a separator
-    std::string_view shortcut = {};  // as QKeySequence reads it ("Shift+F8"); empty for none
+    // Keys that run it, as QKeySequence reads them ("Shift+F8"), "; " between
+    // several ("Ctrl+F9; F9"), the first being the one the menu shows; empty for none.
+    std::string_view shortcut = {};
 };
 
 struct MenuDef {

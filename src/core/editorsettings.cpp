@@ -1,38 +1,36 @@
 #include "editorsettings.h"
 
 #include "profile.h"
+#include "settings.h"
 
 namespace kestova {
 namespace {
 
-constexpr std::string_view section = "Editor";
-
-bool readSwitch(const ProfileFile &file, std::string_view key, bool def)
+bool readSwitch(const SettingValues &values, Setting setting)
 {
-    const int value = file.readInteger(section, key, -1);
-    return value == 0 || value == 1 ? value == 1 : def;
+    const int value = values.integer(setting);
+    return value == 0 || value == 1 ? value == 1 : settingDef(setting).integerDefault == 1;
 }
 
 } // namespace
 
-EditorSettings readEditorSettings(const ProfileFile &file)
+EditorSettings editorSettingsFrom(const SettingValues &values)
 {
-    const EditorSettings defaults;
     EditorSettings settings;
-    settings.highlighting = readSwitch(file, "Highlighting", defaults.highlighting);
-    settings.lineNumbers = readSwitch(file, "LineNumbers", defaults.lineNumbers);
-    const int tabWidth = file.readInteger(section, "TabWidth", defaults.tabWidth);
-    settings.tabWidth = tabWidth >= 1 && tabWidth <= EditorSettings::maxTabWidth ? tabWidth : defaults.tabWidth;
-    settings.indentWithTabs = readSwitch(file, "IndentWithTabs", defaults.indentWithTabs);
+    settings.highlighting = readSwitch(values, Setting::Highlighting);
+    settings.lineNumbers = readSwitch(values, Setting::LineNumbers);
+    if (const int width = values.integer(Setting::TabWidth); width >= 1 && width <= EditorSettings::maxTabWidth)
+        settings.tabWidth = width;
+    settings.indentWithTabs = readSwitch(values, Setting::IndentWithTabs);
     return settings;
 }
 
-void writeEditorSettings(ProfileFile &file, const EditorSettings &settings)
+void storeEditorSettings(SettingValues &values, const EditorSettings &settings)
 {
-    file.writeInteger(section, "Highlighting", settings.highlighting ? 1 : 0);
-    file.writeInteger(section, "LineNumbers", settings.lineNumbers ? 1 : 0);
-    file.writeInteger(section, "TabWidth", settings.tabWidth);
-    file.writeInteger(section, "IndentWithTabs", settings.indentWithTabs ? 1 : 0);
+    values.set(Setting::Highlighting, settings.highlighting ? 1 : 0);
+    values.set(Setting::LineNumbers, settings.lineNumbers ? 1 : 0);
+    values.set(Setting::TabWidth, settings.tabWidth);
+    values.set(Setting::IndentWithTabs, settings.indentWithTabs ? 1 : 0);
 }
 
 bool isUnchosenFace(std::string_view face)

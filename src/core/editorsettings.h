@@ -3,7 +3,7 @@
 
 namespace kestova {
 
-class ProfileFile;
+class SettingValues;
 
 // The editor's own choices, kept in the settings file's [Editor] section
 // after the two sections the program has always written.
@@ -18,11 +18,10 @@ struct EditorSettings {
     bool operator==(const EditorSettings &) const = default;
 };
 
-// Each key absent or unreadable gives its default: a switch is 0 or 1, a
-// tab width 1 to maxTabWidth.
-EditorSettings readEditorSettings(const ProfileFile &file);
-// Throws KvError as every settings write does.
-void writeEditorSettings(ProfileFile &file, const EditorSettings &settings);
+// A value out of its range gives the default: a switch is 0 or 1, a tab
+// width 1 to maxTabWidth.
+EditorSettings editorSettingsFrom(const SettingValues &values);
+void storeEditorSettings(SettingValues &values, const EditorSettings &settings);
 
 // Whether a stored font face is one the user never chose: the face new
 // documents and a new settings file start with.

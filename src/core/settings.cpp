@@ -21,6 +21,11 @@ constexpr SettingDef table[] = {
     {Setting::Browser, "Options", "Browser", SettingKind::Text, "", 0},
     {Setting::Interpreter, "Options", "Interpreter", SettingKind::Text, "", 0},
     {Setting::CompilerOptions, "Options", "CompilerOptions", SettingKind::Text, "", 0},
+    // The editor's own choices; editorsettings.h reads them.
+    {Setting::Highlighting, "Editor", "Highlighting", SettingKind::Integer, "", 1},
+    {Setting::LineNumbers, "Editor", "LineNumbers", SettingKind::Integer, "", 1},
+    {Setting::TabWidth, "Editor", "TabWidth", SettingKind::Integer, "", 4},
+    {Setting::IndentWithTabs, "Editor", "IndentWithTabs", SettingKind::Integer, "", 0},
 };
 static_assert(std::size(table) == settingCount, "one row for every setting");
 

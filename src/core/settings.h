@@ -28,8 +28,12 @@ enum class Setting {
     Browser,
     Interpreter,
     CompilerOptions,
+    Highlighting,
+    LineNumbers,
+    TabWidth,
+    IndentWithTabs,
 };
-inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::CompilerOptions) + 1;
+inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::IndentWithTabs) + 1;
 
 enum class SettingKind { Integer, Text };
 

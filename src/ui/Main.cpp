@@ -7,6 +7,8 @@
 #include "Diagnostics.h"
 #include "EditorMarks.h"
 #include "DiskWatch.h"
+#include "EditorOptions.h"
+#include "GoToLine.h"
 #include "FindReplace.h"
 #include "JobLink.h"
 #include "compunit.h"
@@ -18,6 +20,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "disksnapshot.h"
+#include "editorsettings.h"
 #include "filefilter.h"
 #include "placement.h"
 #include "runcommands.h"
@@ -81,6 +84,8 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     AboutBox = new TAboutBox(this);
     FindDialog1 = new TFindDialog(this);
     ReplaceDialog1 = new TReplaceDialog(this);
+    GoToLineForm = new TGoToLineForm(this);
+    EditorOptionsForm = new TEditorOptionsForm(this);
     // Every press acts on whichever window is the active child at that moment.
     connect(FindDialog1, &TFindDialog::findNext, this, [this] {
         ::runCommand(m_prompts, [this] {
@@ -103,6 +108,7 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     // Files changed by other programs are dealt with when the user comes
     // back to a window, after the activation has run its course.
     DiskWatch = new TDiskWatch(m_prompts, this);
+    DiskWatch->setObjectName(QStringLiteral("DiskWatch"));
     const auto checkLater = [this] { QTimer::singleShot(0, DiskWatch, &TDiskWatch::Check); };
     connect(MdiArea, &QMdiArea::subWindowActivated, DiskWatch, checkLater);
     connect(qApp, &QGuiApplication::applicationStateChanged, DiskWatch, [checkLater](Qt::ApplicationState state) {
@@ -140,8 +146,8 @@ void TMainForm::createMenus()
             QAction *action = itemDef.caption == "-" ? menu->addSeparator() : menu->addAction(qs(itemDef.caption));
             action->setObjectName(qs(itemDef.name));
             action->setStatusTip(qs(kestova::hintLongPart(itemDef.hint)));
-            action->setShortcut(QKeySequence(qs(itemDef.shortcut)));
             m_items.insert(qs(itemDef.name), action);
+            action->setShortcuts(QKeySequence::listFromString(qs(itemDef.shortcut)));
             if (const auto command = itemDef.command)
                 connect(action, &QAction::triggered, this, [this, command = *command] { runCommand(command); });
         }
@@ -203,6 +209,12 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::PreviousError: return &TMainForm::PreviousErrorItemClick;
     case Command::RunInOutputWindow: return &TMainForm::RunInOutputWindowItemClick;
     case Command::Stop: return &TMainForm::StopItemClick;
+    case Command::Undo: return &TMainForm::UndoItemClick;
+    case Command::Redo: return &TMainForm::RedoItemClick;
+    case Command::SelectAll: return &TMainForm::SelectAllItemClick;
+    case Command::GoToLine: return &TMainForm::GoToLineItemClick;
+    case Command::FindNext: return &TMainForm::FindNextItemClick;
+    case Command::EditorOptions: return &TMainForm::EditorOptionsItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -430,6 +442,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
 {
     auto *child = new TMDIChild(m_prompts);
     child->SetCaption(fileName);
+    applyEditorSettings(*child);
     DiskWatch->Follow(child);
     addChild(child);
     if (!loadFromDisk)
@@ -576,6 +589,71 @@ void TMainForm::placeChild(QMdiSubWindow *child)
                                              child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child));
     child->setGeometry(place.x, place.y, place.width, place.height);
     m_lastPlaced = child;
+}
+
+void TMainForm::UndoItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->undo();
+}
+
+void TMainForm::RedoItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->redo();
+}
+
+void TMainForm::SelectAllItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->RichEdit1->selectAll();
+}
+
+void TMainForm::GoToLineItemClick()
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (!active)
+        return;
+    GoToLineForm->Prepare(active->RichEdit1->LineCount());
+    if (!m_prompts.execModal(*GoToLineForm))
+        return;
+    const kestova::LinePlace place = GoToLineForm->Place();
+    active->RichEdit1->GoToPlace(place.line, place.column);
+    active->RichEdit1->setFocus();
+}
+
+void TMainForm::FindNextItemClick()
+{
+    // Nothing to look for yet: ask for it, as Search does.
+    if (FindDialog1->FindText().isEmpty())
+        FindDialog1->Execute();
+    else
+        FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+}
+
+void TMainForm::EditorOptionsItemClick()
+{
+    EditorOptionsForm->SetSettings(kestova::editorSettingsFrom(m_settings));
+    if (!m_prompts.execModal(*EditorOptionsForm))
+        return;
+    kestova::storeEditorSettings(m_settings, EditorOptionsForm->Settings());
+    applyEditorSettings();
+    SaveSettings();
+}
+
+void TMainForm::applyEditorSettings(TMDIChild &child) const
+{
+    const kestova::EditorSettings settings = kestova::editorSettingsFrom(m_settings);
+    child.RichEdit1->SetLineNumbers(settings.lineNumbers);
+    child.RichEdit1->SetTabColumns(settings.tabWidth);
+    child.RichEdit1->SetIndentWithTabs(settings.indentWithTabs);
+}
+
+void TMainForm::applyEditorSettings() const
+{
+    for (TDocumentWindow *document : Documents())
+        if (auto *editor = qobject_cast<TMDIChild *>(document))
+            applyEditorSettings(*editor);
 }
 
 void TMainForm::SearchItemClick()

@@ -20,7 +20,9 @@ class QMenu;
 class QToolButton;
 class TAboutBox;
 class TCompileOptForm;
+class TEditorOptionsForm;
 class TFindDialog;
+class TGoToLineForm;
 class TReplaceDialog;
 class TDiagnosticList;
 class TDiskWatch;
@@ -136,6 +138,16 @@ private:
     kestova::RunPlan runPlan(const TMDIChild *editor) const;
     // Starts the editor window's class in a new output window.
     void startRun(TMDIChild *editor);
+    void UndoItemClick();
+    void RedoItemClick();
+    void SelectAllItemClick();
+    void GoToLineItemClick();
+    void FindNextItemClick();
+    void EditorOptionsItemClick();
+
+    // The editor options given to an editor window, or to all of them.
+    void applyEditorSettings(TMDIChild &child) const;
+    void applyEditorSettings() const;
 
     QString LastFile;
     QString StartupFile;
@@ -150,6 +162,8 @@ private:
     TFindDialog *FindDialog1;
     TReplaceDialog *ReplaceDialog1;
     TDiskWatch *DiskWatch;
+    TGoToLineForm *GoToLineForm;
+    TEditorOptionsForm *EditorOptionsForm;
 
     Prompts &m_prompts;
     // Menu items and tool-bar buttons by object name, for the enabling rule.

@@ -87,8 +87,8 @@ void TRichEdit::SetTabColumns(int columns)
 
 void TRichEdit::SetIndentWithTabs(bool tabs)
 {
+    // The Tab key still types a tab: only the indentation made for the user follows this.
     m_indentWithTabs = tabs;
-    setIndentationsUseTabs(tabs);
 }
 
 void TRichEdit::updateComforts()

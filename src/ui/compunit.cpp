@@ -16,6 +16,8 @@ TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(promp
 {
     Diagnostics = new TDiagnosticList(RichEdit1);
     setFont(RichEdit1->EditorFont());
+    // Compiler output is read, not edited by line.
+    RichEdit1->SetLineNumbers(false);
     // The output of a compile is part of its editor window's business.
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { delete this; });

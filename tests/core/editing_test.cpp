@@ -3,9 +3,11 @@
 #include "braces.h"
 #include "cmdline.h"
 #include "disksnapshot.h"
+#include "editorsettings.h"
 #include "gotoline.h"
 #include "indent.h"
 #include "placement.h"
+#include "settings.h"
 
 #include <filesystem>
 #include <fstream>
@@ -201,4 +203,28 @@ TEST(DiskSnapshot, TellsChangesDeletionsAndReplacements)
     EXPECT_EQ(compareSnapshots(gone, takeSnapshot(file)), DiskChange::Changed);
     EXPECT_FALSE(takeSnapshot(dir.string()).exists) << "a directory is no file";
     fs::remove_all(dir);
+}
+
+TEST(EditorSettings, ReadWithDefaultsForWhatIsMissingOrOutOfRange)
+{
+    const struct { const char *text; EditorSettings settings; } cases[] = {
+        {"", {true, true, 4, false}},
+        {"[Editor]\nHighlighting=0\nLineNumbers=0\nTabWidth=8\nIndentWithTabs=1\n", {false, false, 8, true}},
+        {"[editor]\nhighlighting=2\nLineNumbers=yes\nTabWidth=0\nIndentWithTabs=-1\n", {true, true, 4, false}},
+        {"[Editor]\nTabWidth=16\n", {true, true, 16, false}},
+        {"[Editor]\nTabWidth=17\n", {true, true, 4, false}},
+        {"[Setup]\nTabWidth=2\n", {true, true, 4, false}}, // another section's key
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(editorSettingsFrom(SettingValues::fromText(c.text)), c.settings) << c.text;
+
+    SettingValues values;
+    const EditorSettings chosen{false, true, 2, true};
+    storeEditorSettings(values, chosen);
+    EXPECT_EQ(editorSettingsFrom(values), chosen);
+
+    for (const char *face : {"System", "system", "MS Sans Serif", "ms sans serif"})
+        EXPECT_TRUE(isUnchosenFace(face)) << face;
+    for (const char *face : {"", "Courier", "DejaVu Sans Mono", "Systems"})
+        EXPECT_FALSE(isUnchosenFace(face)) << face;
 }

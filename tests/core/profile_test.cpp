@@ -423,7 +423,8 @@ TEST_F(ProfileFileTest, SettingsTableReadsDefaultsAndWritesInItsOrder)
     writeSettings(ini, values);
     EXPECT_EQ(slurp(path), "[Setup]\nHeight=298\nWidth=435\nLeft=-5\nTop=110\nFontName=System\nFontSize=10\n"
                            "LastFileName=\n\n[Options]\nCompilerPath=\nDirectoryPath=\nClassPath=\" padded \"\n"
-                           "Browser=\nInterpreter=\nCompilerOptions=\n");
+                           "Browser=\nInterpreter=\nCompilerOptions=\n\n"
+                           "[Editor]\nHighlighting=1\nLineNumbers=1\nTabWidth=4\nIndentWithTabs=0\n");
 
     // Read back in one go, with the integer rules, case-blind names and
     // defaults for what a hand-edited file lacks or garbles.
