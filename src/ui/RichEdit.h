@@ -45,8 +45,14 @@ public:
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const;
 
-    bool Modified() const { return isModified(); }
-    void SetModified(bool modified) { setModified(modified); }
+    // The control can only clear its own flag; a text that must count as
+    // unsaved without an edit (its file was deleted) is marked here.
+    bool Modified() const { return isModified() || m_markedModified; }
+    void SetModified(bool modified)
+    {
+        m_markedModified = modified;
+        setModified(modified);
+    }
 
     long long SelStart() const;
     long long SelLength() const;
@@ -132,6 +138,8 @@ private:
 
     void initComforts();
     void applyComfortStyles();
+    // Tab stops and indentation belong to the document, so a new one gets them again.
+    void applyDocumentSettings();
     void updateComforts();
     void updateLineNumberWidth();
     void updateBraceHighlight();
@@ -140,9 +148,11 @@ private:
     long long blankRunBefore(long long from, long long limit) const;
 
     QFont m_font;
+    bool m_markedModified = false;
     bool m_lineNumbers = true;
+    int m_tabColumns = 4;
     bool m_indentWithTabs = false;
-    int m_marginDigits = 0; // digits the line-number margin was last sized for
+    int m_marginDigits = -1; // digits the line-number margin was last sized for; -1 none yet
     std::pair<long long, long long> m_braces{-1, -1};
     void *m_ownDocument; // the document the control was created with
     bool m_highlighting = true;

@@ -61,8 +61,14 @@ void TRichEdit::applyComfortStyles()
     SendScintilla(SCI_STYLESETBACK, STYLE_BRACELIGHT, QColor(0xd0, 0xec, 0xd0));
     SendScintilla(SCI_STYLESETBOLD, STYLE_BRACEBAD, 1L);
     SendScintilla(SCI_STYLESETFORE, STYLE_BRACEBAD, QColor(0xc0, 0x00, 0x00));
-    m_marginDigits = 0;
+    m_marginDigits = -1;
     updateLineNumberWidth();
+}
+
+void TRichEdit::applyDocumentSettings()
+{
+    setTabWidth(m_tabColumns);
+    setIndentationWidth(0); // a level is a tab stop
 }
 
 QFont TRichEdit::ShownFont() const
@@ -75,14 +81,14 @@ QFont TRichEdit::ShownFont() const
 void TRichEdit::SetLineNumbers(bool on)
 {
     m_lineNumbers = on;
-    m_marginDigits = 0;
+    m_marginDigits = -1;
     updateLineNumberWidth();
 }
 
 void TRichEdit::SetTabColumns(int columns)
 {
-    setTabWidth(std::clamp(columns, 1, kestova::EditorSettings::maxTabWidth));
-    setIndentationWidth(0); // a level is a tab stop
+    m_tabColumns = std::clamp(columns, 1, kestova::EditorSettings::maxTabWidth);
+    applyDocumentSettings();
 }
 
 void TRichEdit::SetIndentWithTabs(bool tabs)
@@ -165,6 +171,7 @@ void TRichEdit::ReloadKeepingPlace(const QString &fileName)
     const long firstVisible = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const long xOffset = SendScintilla(SCI_GETXOFFSET);
     LoadFromFile(fileName);
+    SetModified(false);
     GoToPlace(line, column);
     SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstVisible));
     SendScintilla(SCI_SETXOFFSET, static_cast<unsigned long>(xOffset));
