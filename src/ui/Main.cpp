@@ -644,6 +644,7 @@ void TMainForm::EditorOptionsItemClick()
 void TMainForm::applyEditorSettings(TMDIChild &child) const
 {
     const kestova::EditorSettings settings = kestova::editorSettingsFrom(m_settings);
+    child.RichEdit1->SetHighlighting(settings.highlighting);
     child.RichEdit1->SetLineNumbers(settings.lineNumbers);
     child.RichEdit1->SetTabColumns(settings.tabWidth);
     child.RichEdit1->SetIndentWithTabs(settings.indentWithTabs);

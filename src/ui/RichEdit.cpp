@@ -155,7 +155,6 @@ void TRichEdit::installLoaded(ILoader *loader)
     // The file decides code page and line ends.
     SendScintilla(SCI_SETCODEPAGE, m_probe.isUtf8() ? static_cast<unsigned long>(SC_CP_UTF8) : 0UL);
     setEolMode(m_probe.usesCrLf() ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
-    applyDocumentSettings();
     // The loader's document records no history; edits from here on must.
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);

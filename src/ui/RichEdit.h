@@ -138,8 +138,6 @@ private:
 
     void initComforts();
     void applyComfortStyles();
-    // Tab stops and indentation belong to the document, so a new one gets them again.
-    void applyDocumentSettings();
     void updateComforts();
     void updateLineNumberWidth();
     void updateBraceHighlight();
@@ -150,7 +148,6 @@ private:
     QFont m_font;
     bool m_markedModified = false;
     bool m_lineNumbers = true;
-    int m_tabColumns = 4;
     bool m_indentWithTabs = false;
     int m_marginDigits = -1; // digits the line-number margin was last sized for; -1 none yet
     std::pair<long long, long long> m_braces{-1, -1};

@@ -65,12 +65,6 @@ void TRichEdit::applyComfortStyles()
     updateLineNumberWidth();
 }
 
-void TRichEdit::applyDocumentSettings()
-{
-    setTabWidth(m_tabColumns);
-    setIndentationWidth(0); // a level is a tab stop
-}
-
 QFont TRichEdit::ShownFont() const
 {
     if (!kestova::isUnchosenFace(m_font.family().toStdString()))
@@ -87,8 +81,9 @@ void TRichEdit::SetLineNumbers(bool on)
 
 void TRichEdit::SetTabColumns(int columns)
 {
-    m_tabColumns = std::clamp(columns, 1, kestova::EditorSettings::maxTabWidth);
-    applyDocumentSettings();
+    // Tab stops belong to the document; a loaded one takes them over (adoptDocument).
+    setTabWidth(std::clamp(columns, 1, kestova::EditorSettings::maxTabWidth));
+    setIndentationWidth(0); // a level is a tab stop
 }
 
 void TRichEdit::SetIndentWithTabs(bool tabs)

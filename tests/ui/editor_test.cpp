@@ -198,17 +198,20 @@ private slots:
     void editorOptionsAreAppliedAndKept()
     {
         prompts->modals.push_back([](QDialog &d) {
+            part<QCheckBox>(d, "HighlightingBox")->setChecked(false);
             part<QCheckBox>(d, "LineNumbersBox")->setChecked(false);
             part<QSpinBox>(d, "TabWidthEdit")->setValue(8);
             part<QCheckBox>(d, "IndentTabsBox")->setChecked(true);
             return true;
         });
         TMDIChild *before = open("Before.java", "class A {");
+        QCOMPARE(before->RichEdit1->ShownLanguage(), kestova::Language::Java);
         item(*form, "EditorOptionsItem")->trigger();
+        QCOMPARE(before->RichEdit1->ShownLanguage(), kestova::Language::None);
         QCOMPARE(before->RichEdit1->marginWidth(0), 0);
         QCOMPARE(before->RichEdit1->tabWidth(), 8);
         const QByteArray ini = readAll(path("TOLVANE.INI"));
-        QVERIFY2(ini.contains("\n\n[Editor]\nHighlighting=1\nLineNumbers=0\nTabWidth=8\nIndentWithTabs=1\n"), ini);
+        QVERIFY2(ini.contains("\n\n[Editor]\nHighlighting=0\nLineNumbers=0\nTabWidth=8\nIndentWithTabs=1\n"), ini);
         QVERIFY(ini.indexOf("[Options]") < ini.indexOf("[Editor]"));
 
         // The next start reads them back; a file that tells nothing indents with tabs.
@@ -217,6 +220,7 @@ private slots:
         start();
         TMDIChild *after = open("After.java", "class A {");
         QCOMPARE(after->RichEdit1->marginWidth(0), 0);
+        QCOMPARE(after->RichEdit1->ShownLanguage(), kestova::Language::None);
         QCOMPARE(after->RichEdit1->tabWidth(), 8);
         after->RichEdit1->SetSelection(9, 0);
         QTest::keyClick(after->RichEdit1, Qt::Key_Return);
@@ -225,7 +229,7 @@ private slots:
         prompts->modals.push_back([&](QDialog &d) {
             const auto *options = qobject_cast<TEditorOptionsForm *>(&d);
             shownAsStored = options && !options->LineNumbersBox->isChecked() && options->TabWidthEdit->value() == 8 &&
-                            options->IndentTabsBox->isChecked() && options->HighlightingBox->isChecked();
+                            options->IndentTabsBox->isChecked() && !options->HighlightingBox->isChecked();
             return false;
         });
         item(*form, "EditorOptionsItem")->trigger();

@@ -86,7 +86,7 @@ private slots:
                                  colour(edit, number), colour(edit, plain)};
         QCOMPARE(colours.size(), 5);
         // Every style shows the document's font.
-        const QFont font = edit->EditorFont();
+        const QFont font = edit->ShownFont();
         for (const int style : {comment, keyword, string, number, plain})
             QCOMPARE(edit->SendScintilla(Base::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)),
                      long(font.pointSize()));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(edit->ShownLanguage(), Language::Java);
         QCOMPARE(styleOf(edit, "class"), int(QsciLexerJava::Keyword));
         // A font chosen later reaches the lexer's styles too.
-        QFont big = edit->EditorFont();
+        QFont big = edit->ShownFont();
         big.setPointSize(big.pointSize() + 7);
         edit->SetEditorFont(big);
         QCOMPARE(edit->SendScintilla(Base::SCI_STYLEGETSIZE, static_cast<unsigned long>(QsciLexerJava::Keyword)),
