@@ -96,6 +96,10 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$w" = "$size" ] && [ "$h" = "$size" ] || fail "icon ${size}x$size is ${w}x$h"
 done
 [ -f "$tree/usr/share/icons/hicolor/scalable/apps/$app_id.svg" ] || fail "scalable icon missing"
+man="$tree/usr/share/man/man1/kestova.1"
+[ -f "$man" ] || fail "man page missing"
+man --warnings -l "$man" >/dev/null 2>"$work/man.log" || { cat "$work/man.log" >&2; fail "man page does not format"; }
+[ ! -s "$work/man.log" ] || { cat "$work/man.log" >&2; fail "man page has warnings"; }
 
 program=/usr/bin/kestova
 if [ "$user_installation" -eq 1 ]; then
@@ -115,6 +119,9 @@ fi
 if ldd "$program" | grep "not found"; then
   fail "the package's dependencies leave libraries missing"
 fi
+# Help and version need no display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --version | grep -qx "kestova 1.0b" || fail "--version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help | grep -q "TOLVANE.INI" || fail "--help"
 
 echo "--- starting the installed program on a virtual display"
 mkdir -p "$work/config" "$work/files"

@@ -1,16 +1,42 @@
 #include "Application.h"
 #include "Main.h"
 #include "Prompts.h"
+#include "cmdline.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+
+kestova::CommandLine readCommandLine(int argc, char *argv[])
+{
+    return kestova::parseCommandLine(std::vector<std::string>(argv, argv + argc), kestova::programVersion);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Help and version need no window, nor a display to show one on.
+    if (const auto asked = readCommandLine(argc, argv); asked.action == kestova::CommandLine::Action::Help ||
+                                                        asked.action == kestova::CommandLine::Action::Version) {
+        std::fputs(asked.message.c_str(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
+    // Read again without the options Qt took for itself.
+    const auto line = readCommandLine(argc, argv);
+    if (line.action == kestova::CommandLine::Action::Refuse) {
+        std::fputs(line.message.c_str(), stderr);
+        return 2;
+    }
     SetUpApplication();
 
     QtPrompts prompts;
-    TMainForm mainForm(prompts, QApplication::arguments());
+    QStringList arguments{QApplication::applicationFilePath()};
+    if (!line.file.empty())
+        arguments << QString::fromLocal8Bit(line.file.c_str());
+    TMainForm mainForm(prompts, arguments);
     prompts.setParent(&mainForm);
     mainForm.show();
     return QApplication::exec();

@@ -4,6 +4,9 @@
 
 namespace kestova {
 
+// The version the About box and --version show.
+inline constexpr const char *programVersion = "1.0b";
+
 // What the command line asks for.
 struct CommandLine {
     enum class Action { Start, Help, Version, Refuse };

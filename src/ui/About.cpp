@@ -1,5 +1,7 @@
 #include "About.h"
 
+#include "cmdline.h"
+
 #include "Pictures.h"
 
 #include <QFrame>
@@ -34,7 +36,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     product->setFont(productFont);
     product->setStyleSheet(QStringLiteral("color: red;"));
 
-    auto *version = new QLabel(QStringLiteral("1.0b"), panel);
+    auto *version = new QLabel(QString::fromLatin1(kestova::programVersion), panel);
     version->setObjectName(QStringLiteral("Version"));
 
     auto *comments = new QLabel(QStringLiteral("A small workbench for Java:\n"
