@@ -130,3 +130,56 @@ awk -v a="$on_ms" -v b="$off_ms" -v s="$on_stall" -v n="$messages" -v m="$step_m
   printf "diagnostics, 10,000 messages: %.0f ms on vs %.0f ms off = %.2fx (goal <= 1.1x)\n", a, b, a/b
   printf "diagnostics, 10,000 messages: longest main-thread stall %d ms (goal <= 50 ms)\n", s
   printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w }'
+
+# Run in Output Window, the classes compiled beforehand so that no compile
+# comes first. The first line of Hello against java started from a shell,
+# the clock stopped at the first line break on its standard output; the two
+# ways take turns, seven runs each.
+cmake --build "$build" --target bench_run >/dev/null
+mkdir -p "$work/run"
+printf 'public class Hello { public static void main(String[] a) { System.out.println("hi"); } }\n' > "$work/run/Hello.java"
+cat > "$work/run/Flood.java" <<'JAVA'
+import java.io.*;
+public class Flood { public static void main(String[] a) throws IOException {
+  byte[] line = "a line of output that a program prints, to fill sixty-four MB.\n".getBytes();
+  OutputStream out = new BufferedOutputStream(new FileOutputStream(FileDescriptor.out), 1 << 16);
+  for (int i = 0; i < (64 << 20) / line.length; ++i) out.write(line);
+  out.flush(); } }
+JAVA
+javac -d "$work/run" "$work/run/Hello.java" "$work/run/Flood.java"
+first_line() { # java's arguments: ms from the start to the first line break on its output
+  python3 - "$@" <<'PY'
+import subprocess, sys, time
+t0 = time.monotonic()
+p = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE)
+p.stdout.readline()
+t1 = time.monotonic()
+p.stdout.read(); p.wait()
+print(f"{(t1 - t0) * 1000:.1f}")
+PY
+}
+java_bin="$(dirname "$(readlink -f "$(command -v java)")")"
+for _ in 1 2 3 4 5 6 7; do
+  (cd "$work/run" && echo "shell $(first_line "$java_bin/java" Hello)")
+  "$build/bench/bench_run" first "$java_bin" "$work/run/Hello.java" 2>/dev/null | sed -E 's/.*first_line_ms=([0-9.]+).*/program \1/'
+done > "$work/run/latency"
+shell_ms=$(awk '$1 == "shell" {print $2}' "$work/run/latency" | median)
+prog_ms=$(awk '$1 == "program" {print $2}' "$work/run/latency" | median)
+awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
+  printf "run Hello: first line %.0f ms vs %.0f ms from a shell = %.2fx (goal <= 1.05x)\n", p, s, p/s }'
+
+# 64 MB printed by Flood: to the window against to /dev/null from a shell,
+# taking turns, three runs each.
+for _ in 1 2 3; do
+  t0=$(now_ms); (cd "$work/run" && "$java_bin/java" Flood > /dev/null); t1=$(now_ms)
+  awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
+  "$build/bench/bench_run" flood "$java_bin" "$work/run/Flood.java" 2>/dev/null |
+    sed -E 's/.*run_ms=([0-9.]+) max_stall_ms=([0-9]+) output_bytes=([0-9]+).*/program \1 \2 \3/'
+done > "$work/run/flood"
+shell_ms=$(awk '$1 == "shell" {print $2}' "$work/run/flood" | median)
+prog_ms=$(awk '$1 == "program" {print $2}' "$work/run/flood" | median)
+stall_ms=$(awk '$1 == "program" {print $3}' "$work/run/flood" | sort -n | tail -1)
+bytes=$(awk '$1 == "program" {print $4}' "$work/run/flood" | sort -n | head -1)
+awk -v p="$prog_ms" -v s="$shell_ms" -v st="$stall_ms" -v b="$bytes" 'BEGIN{
+  printf "run, 64 MB of output: %.0f ms to the window (%d bytes shown) vs %.0f ms to /dev/null from a shell = %.2fx (goal <= 2x)\n", p, b, s, p/s
+  printf "run, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms)\n", st }'

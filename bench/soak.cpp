@@ -1,6 +1,8 @@
 // Long use in one run.
 //   bench_soak compiles COMPILER_DIR SOURCE COUNT   compile COUNT times, closing each output window;
 //                                                   resources after the first compile and after the last
+//   bench_soak runs JAVA_DIR SOURCE COUNT        run SOURCE's compiled class COUNT times, closing each
+//                                                   run window; resources after the first run and after the last
 //   bench_soak big FILE                             open FILE, type at its end, save it
 #include "Childwin.h"
 #include "Compopt.h"
@@ -9,6 +11,7 @@
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "compunit.h"
+#include "runout.h"
 
 #include <QApplication>
 #include <QDir>
@@ -110,6 +113,40 @@ int compiles(const QString &compilerDir, const QString &source, int count)
     return last.descriptors == first.descriptors && last.threads <= first.threads && last.zombies == 0 ? 0 : 1;
 }
 
+int runs(const QString &javaDir, const QString &source, int count)
+{
+    alarm(900); // a run that hangs ends the soak instead of holding it up
+    BenchPrompts prompts;
+    TMainForm form(prompts, {QStringLiteral("kestova")});
+    form.findChild<TCompileOptForm *>()->JavaPath->setText(javaDir);
+    form.OpenEditor(source, true);
+    TMDIChild *editor = form.ActiveEditor();
+    Usage first;
+    QString caption;
+    for (int i = 0; i < count; ++i) {
+        form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
+        // Every run starts at once: the class is compiled beforehand.
+        if (!editor->RunForm || !prompts.messages.isEmpty()) {
+            std::printf("run %d did not start: %s\n", i + 1, prompts.messages.join(QLatin1Char('|')).toUtf8().constData());
+            return 1;
+        }
+        waitUntil([&] { return !editor->RunForm->Running(); });
+        caption = editor->RunForm->Caption();
+        editor->RunForm->close();
+        waitUntil([&] { return !editor->RunForm; });
+        if (i == 0)
+            print("after the first run", first = settled());
+    }
+    const Usage last = settled();
+    print("after the last run", last);
+    std::printf("runs=%d caption=\"%s\"\n", count, caption.toUtf8().constData());
+    return last.descriptors == first.descriptors && last.threads <= first.threads && last.children == 0 &&
+                   last.zombies == 0
+               ? 0
+               : 1;
+}
+
 int big(const QString &file)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -139,8 +176,10 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? argv[1] : "";
     if (mode == "compiles" && argc == 5)
         return compiles(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
+    if (mode == "runs" && argc == 5)
+        return runs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     if (mode == "big" && argc == 3)
         return big(QString::fromLocal8Bit(argv[2]));
-    std::fprintf(stderr, "usage: bench_soak compiles DIR SOURCE COUNT | big FILE\n");
+    std::fprintf(stderr, "usage: bench_soak compiles DIR SOURCE COUNT | runs DIR SOURCE COUNT | big FILE\n");
     return 2;
 }

@@ -16,6 +16,12 @@ printf 'out Note: Warn.java uses unchecked or unsafe operations.\nerr warning: [
 echo "--- 300 compiles"
 "$build/bench/bench_soak" compiles "$work/jdk" "$work/Warn.java" 300 2>/dev/null
 
+echo "--- 300 runs"
+printf 'public class Hello { public static void main(String[] a) { System.out.println("hi"); } }\n' > "$work/Hello.java"
+javac -d "$work" "$work/Hello.java"
+jdk_bin="$(dirname "$(readlink -f "$(command -v java)")")"
+"$build/bench/bench_soak" runs "$jdk_bin" "$work/Hello.java" 300 2>/dev/null
+
 echo "--- 200 MB file"
 python3 - "$work/Huge.java" <<'PY'
 import sys
