@@ -20,6 +20,8 @@
 #include <QMdiArea>
 #include <QTimer>
 #include <fstream>
+#include <functional>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +90,23 @@ Usage settled()
     return last;
 }
 
+// Does `once` (the run's number, from 0) count times, each leaving no window
+// behind; resources after the first time and after the last must be flat.
+bool flat(const char *what, int count, const std::function<bool(int)> &once)
+{
+    Usage first;
+    for (int i = 0; i < count; ++i) {
+        if (!once(i))
+            return false;
+        if (i == 0)
+            print(("after the first " + std::string(what)).c_str(), first = settled());
+    }
+    const Usage last = settled();
+    print(("after the last " + std::string(what)).c_str(), last);
+    return last.descriptors == first.descriptors && last.threads <= first.threads && last.children == 0 &&
+           last.zombies == 0;
+}
+
 int compiles(const QString &compilerDir, const QString &source, int count)
 {
     BenchPrompts prompts;
@@ -95,8 +114,7 @@ int compiles(const QString &compilerDir, const QString &source, int count)
     form.findChild<TCompileOptForm *>()->JavaPath->setText(compilerDir);
     form.OpenEditor(source, true);
     TMDIChild *editor = form.ActiveEditor();
-    Usage first;
-    for (int i = 0; i < count; ++i) {
+    const bool ok = flat("compile", count, [&](int) {
         prompts.messages.clear();
         form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
         form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
@@ -104,13 +122,10 @@ int compiles(const QString &compilerDir, const QString &source, int count)
         if (editor->OutputForm)
             editor->OutputForm->close();
         waitUntil([&] { return !editor->OutputForm; });
-        if (i == 0)
-            print("after the first compile", first = settled());
-    }
-    const Usage last = settled();
-    print("after the last compile", last);
+        return true;
+    });
     std::printf("compiles=%d verdict=\"%s\"\n", count, prompts.messages.value(0).section(QLatin1Char('\n'), -1).toUtf8().constData());
-    return last.descriptors == first.descriptors && last.threads <= first.threads && last.zombies == 0 ? 0 : 1;
+    return ok ? 0 : 1;
 }
 
 int runs(const QString &javaDir, const QString &source, int count)
@@ -121,30 +136,23 @@ int runs(const QString &javaDir, const QString &source, int count)
     form.findChild<TCompileOptForm *>()->JavaPath->setText(javaDir);
     form.OpenEditor(source, true);
     TMDIChild *editor = form.ActiveEditor();
-    Usage first;
     QString caption;
-    for (int i = 0; i < count; ++i) {
+    const bool ok = flat("run", count, [&](int i) {
         form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
         form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
         // Every run starts at once: the class is compiled beforehand.
         if (!editor->RunForm || !prompts.messages.isEmpty()) {
             std::printf("run %d did not start: %s\n", i + 1, prompts.messages.join(QLatin1Char('|')).toUtf8().constData());
-            return 1;
+            return false;
         }
         waitUntil([&] { return !editor->RunForm->Running(); });
         caption = editor->RunForm->Caption();
         editor->RunForm->close();
         waitUntil([&] { return !editor->RunForm; });
-        if (i == 0)
-            print("after the first run", first = settled());
-    }
-    const Usage last = settled();
-    print("after the last run", last);
+        return true;
+    });
     std::printf("runs=%d caption=\"%s\"\n", count, caption.toUtf8().constData());
-    return last.descriptors == first.descriptors && last.threads <= first.threads && last.children == 0 &&
-                   last.zombies == 0
-               ? 0
-               : 1;
+    return ok ? 0 : 1;
 }
 
 int big(const QString &file)
