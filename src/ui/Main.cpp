@@ -109,7 +109,9 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     // back to a window, after the activation has run its course.
     DiskWatch = new TDiskWatch(m_prompts, this);
     DiskWatch->setObjectName(QStringLiteral("DiskWatch"));
-    const auto checkLater = [this] { QTimer::singleShot(0, DiskWatch, &TDiskWatch::Check); };
+    // Holds the watcher, not the frame: activations still arrive while the
+    // frame is being taken apart, and the connection ends with the watcher.
+    const auto checkLater = [watch = DiskWatch] { QTimer::singleShot(0, watch, &TDiskWatch::Check); };
     connect(MdiArea, &QMdiArea::subWindowActivated, DiskWatch, checkLater);
     connect(qApp, &QGuiApplication::applicationStateChanged, DiskWatch, [checkLater](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
