@@ -14,11 +14,11 @@
 #include "RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
+#include "stallwatch.h"
 #include "compunit.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
@@ -80,27 +80,21 @@ int main(int argc, char *argv[])
     form.OpenEditor(QString::fromLocal8Bit(argv[arg + 1]), true);
     TMDIChild *editor = form.ActiveEditor();
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-
+    StallWatch stalls;
     const auto start = std::chrono::steady_clock::now();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
     if (!prompts.messages.isEmpty())
         return 1; // it did not start
     int status = 0;
     // The verdict's message ends the measurement; nothing polls meanwhile.
     prompts.onMessage = [&] {
-        if (!ticker.isActive())
+        if (!stalls.ticker.isActive())
             return; // a later message
-        ticker.stop();
+        stalls.ticker.stop();
         TCompOutForm *output = editor->OutputForm;
         std::printf("compile_ms=%.1f max_stall_ms=%lld output_bytes=%zu messages=%d\n", benchElapsedMs(start),
-                    static_cast<long long>(longestGap), output ? output->RichEdit1->Bytes().size() : 0,
+                    static_cast<long long>(stalls.longestMs()), output ? output->RichEdit1->Bytes().size() : 0,
                     output ? output->Diagnostics->Count() : -1);
         // The walk runs once the verdict's box would have been answered.
         QTimer::singleShot(0, [&, output] {

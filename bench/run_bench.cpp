@@ -9,10 +9,10 @@
 #include "RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
+#include "stallwatch.h"
 #include "runout.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <unistd.h>
@@ -34,15 +34,9 @@ int main(int argc, char *argv[])
     form.OpenEditor(QString::fromLocal8Bit(argv[3]), true);
     TMDIChild *editor = form.ActiveEditor();
 
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
-
+    StallWatch stalls;
     const auto start = std::chrono::steady_clock::now();
-    sinceTick.start();
-    ticker.start();
+    stalls.start();
     form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
     // A compile first, or a refusal, would not measure a run.
     TRunOutForm *out = editor->RunForm;
@@ -55,7 +49,7 @@ int main(int argc, char *argv[])
     if (mode == "first") {
         // The window's text sends no change signals, so the 1 ms ticker looks
         // for the line: the figure may be late by one tick.
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
+        QObject::connect(&stalls.ticker, &QTimer::timeout, [&] {
             const auto text = bytes();
             if (result == 0 || text.find('\n') == std::string_view::npos)
                 return;
@@ -67,7 +61,7 @@ int main(int argc, char *argv[])
     } else {
         QObject::connect(out, &TRunOutForm::RunEnded, [&] {
             std::printf("run_ms=%.1f max_stall_ms=%lld output_bytes=%zu caption=\"%s\"\n", benchElapsedMs(start),
-                        static_cast<long long>(longestGap), bytes().size(), out->Caption().toUtf8().constData());
+                        static_cast<long long>(stalls.longestMs()), bytes().size(), out->Caption().toUtf8().constData());
             result = 0;
             QApplication::quit();
         });
