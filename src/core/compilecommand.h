@@ -1,5 +1,6 @@
 #pragma once
 #include "switches.h"
+#include "textprobe.h"
 
 #include <string>
 #include <string_view>
@@ -14,10 +15,6 @@ struct CompileOptions {
     std::string classPath;     // -classpath; empty for none
     std::vector<SwitchBox> switches;
 };
-
-// How the document to compile is shown, and so how javac must read it:
-// left to itself javac reads sources in the locale's encoding.
-enum class SourceEncoding { Utf8, Latin1 };
 
 // One compile as it is started and shown.
 struct CompileCommand {

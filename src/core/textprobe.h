@@ -4,6 +4,10 @@
 
 namespace kestova {
 
+// How a document's bytes are shown, and so which characters it can hold and
+// how javac must read it (left to itself javac reads the locale's encoding).
+enum class SourceEncoding { Utf8, Latin1 };
+
 // Looks at a document's bytes as they stream in, in pieces of any size:
 // whether they are valid UTF-8 (else they are shown as Latin-1) and whether
 // the first line break is CR LF (new lines typed then get CR LF too).

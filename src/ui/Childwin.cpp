@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QStatusBar>
 
-TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(parent), m_prompts(prompts)
+TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(prompts, parent), m_prompts(prompts)
 {
     // The document is coloured by the name it goes by, also after Save As.
     connect(this, &QWidget::windowTitleChanged, RichEdit1, &TRichEdit::SetLanguageFor);

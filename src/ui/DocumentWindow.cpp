@@ -1,5 +1,6 @@
 #include "DocumentWindow.h"
 
+#include "Prompts.h"
 #include "RichEdit.h"
 #include "linecol.h"
 
@@ -8,7 +9,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
+TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *body = new QWidget;
@@ -35,6 +36,11 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
         StatusBar1->addWidget(m_panels[i]);
     }
     m_panels[0]->setText(QStringLiteral("   1:  1 "));
+    // The three panels keep their own texts; the note goes beside them.
+    InputNote = new QLabel(StatusBar1);
+    InputNote->setObjectName(QStringLiteral("InputNote"));
+    StatusBar1->addWidget(InputNote, 1);
+    InputNote->hide();
     layout->addWidget(StatusBar1);
     setWidget(body);
 
@@ -51,6 +57,12 @@ TDocumentWindow::TDocumentWindow(QWidget *parent) : QMdiSubWindow(parent)
     connect(RichEdit1, &TRichEdit::LoadProgress, this,
             [this](int percent) { m_panels[1]->setText(QStringLiteral("Loading %1%").arg(percent)); });
     connect(RichEdit1, &TRichEdit::LoadFinished, m_panels[1], &QLabel::clear);
+    connect(RichEdit1, &TRichEdit::InputRefusal, this, [this, &prompts](const QString &reason) {
+        InputNote->setText(reason);
+        InputNote->setVisible(!reason.isEmpty());
+        if (!reason.isEmpty())
+            prompts.beep();
+    });
 }
 
 void TDocumentWindow::SetCaption(const QString &caption)

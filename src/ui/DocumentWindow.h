@@ -1,6 +1,7 @@
 #pragma once
 #include <QMdiSubWindow>
 
+class Prompts;
 class QLabel;
 class QStatusBar;
 class TRichEdit;
@@ -11,10 +12,13 @@ class TRichEdit;
 class TDocumentWindow : public QMdiSubWindow {
     Q_OBJECT
 public:
-    explicit TDocumentWindow(QWidget *parent = nullptr);
+    explicit TDocumentWindow(Prompts &prompts, QWidget *parent = nullptr);
 
     TRichEdit *RichEdit1;
     QStatusBar *StatusBar1;
+    // Right of the panels: why the text just typed, pasted, dropped or
+    // replaced was kept out of the document.
+    QLabel *InputNote;
 
     QString Caption() const { return windowTitle(); }
     // The text control goes by the caption too, for a screen reader.

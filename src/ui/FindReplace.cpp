@@ -36,17 +36,13 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
 }
 
 // The bytes `text` has in the document as the editor shows it, or none when
-// a Latin-1 document cannot hold one of its characters (toLatin1 would put
-// a '?' in its place, which could then match a real question mark).
+// the document cannot hold one of its characters (the encoder would put a
+// '?' in its place, which could then match a real question mark).
 std::optional<QByteArray> encodeFor(const TRichEdit &edit, const QString &text)
 {
-    if (edit.IsUtf8())
-        return text.toUtf8();
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return std::nullopt;
-    }
-    return text.toLatin1();
+    if (!edit.CanHold(text))
+        return std::nullopt;
+    return edit.IsUtf8() ? text.toUtf8() : text.toLatin1();
 }
 
 std::string_view view(const QByteArray &bytes)
@@ -175,13 +171,10 @@ void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &re
     if (!window)
         return;
     TRichEdit &edit = *window->RichEdit1;
-    const std::optional<QByteArray> replacement = encodeFor(edit, replace);
-    if (!replacement) {
-        // Writing '?' in place of the characters would change the text
-        // silently; better to leave it as it is and say why.
-        prompts.message(QStringLiteral("The replacement text holds characters this document cannot show."));
+    // Refused as typing is: the window beeps and says why.
+    if (!edit.Admits(replace))
         return;
-    }
+    const std::optional<QByteArray> replacement = encodeFor(edit, replace);
     const std::optional<QByteArray> needle = encodeFor(edit, find);
     const auto selStart = static_cast<std::size_t>(edit.SelStart());
     const auto selLength = static_cast<std::size_t>(edit.SelLength());

@@ -79,6 +79,14 @@ public:
     // be encoded the same way to match.
     bool IsUtf8() const;
 
+    // Text entering the document (RichEditEntry.cpp). Every way in (keys,
+    // input methods, paste, middle-click, drop, Replace) lets text in whole
+    // or not at all: a character the document cannot hold would otherwise
+    // be written as a '?'.
+    bool CanHold(const QString &text) const;
+    // CanHold, and when it fails InputRefusal says why.
+    bool Admits(const QString &text);
+
     // The font documents were given: a face the user never chose (the
     // design's "System" or "MS Sans Serif") is shown as the desktop's
     // fixed-width font at its size, but is still the one kept and reported.
@@ -118,9 +126,20 @@ signals:
     void LoadFinished(bool ok);
     // How much of it is read, now and then while it runs.
     void LoadProgress(int percent);
+    // Text was kept out, and why; an empty reason once text goes in again.
+    void InputRefusal(const QString &reason);
+
+public slots:
+    void paste() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
     ILoader *createLoader(long long size);
@@ -144,9 +163,12 @@ private:
     void typeNewLine();
     bool typeClosingBrace();
     long long blankRunBefore(long long from, long long limit) const;
+    bool handledAtEntry(QKeyEvent *event);
+    void takeRefusedDrag(QDragMoveEvent *event) const;
 
     QFont m_font;
     bool m_markedModified = false;
+    bool m_refusalShown = false; // an InputRefusal with a reason is the latest
     bool m_lineNumbers = true;
     bool m_indentWithTabs = false;
     int m_marginDigits = -1; // digits the line-number margin was last sized for; -1 none yet

@@ -174,6 +174,10 @@ void TRichEdit::ReloadKeepingPlace(const QString &fileName)
 
 void TRichEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (handledAtEntry(event)) {
+        event->accept();
+        return;
+    }
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier;
     // One plain selection, typed into: a rectangle, several carets and

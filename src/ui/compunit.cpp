@@ -12,7 +12,7 @@
 int RunningReaders = 0;
 bool TCompOutForm::ReadMessages = true;
 
-TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : m_prompts(prompts)
+TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow(prompts), m_prompts(prompts)
 {
     Diagnostics = new TDiagnosticList(RichEdit1);
     setFont(RichEdit1->EditorFont());

@@ -17,7 +17,7 @@
 #include <memory>
 
 TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
-    : ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
+    : TDocumentWindow(prompts), ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
       m_sourceDirectory(plan.workingDirectory), m_sourceRoot(plan.sourceRoot)
 {
     Diagnostics = new TDiagnosticList(RichEdit1);

@@ -3,6 +3,7 @@
 #include "filefilter.h"
 #include "linecol.h"
 #include "savefile.h"
+#include "textentry.h"
 #include "textprobe.h"
 
 #include <cerrno>
@@ -106,6 +107,37 @@ TEST(TextProbe, Utf8AndLineEnds)
             EXPECT_EQ(p.usesCrLf(), c.crlf) << c.bytes << " cut " << cut;
         }
     }
+}
+
+TEST(TextEntry, WhatADocumentCanHold)
+{
+    using E = SourceEncoding;
+    const struct { std::u16string text; E encoding; std::optional<char32_t> refused; } cases[] = {
+        {u"", E::Latin1, {}},
+        {u"plain ascii\r\n", E::Latin1, {}},
+        {u"\u00e9t\u00e9 \u00ff \u00a0", E::Latin1, {}}, // the top of Latin-1 goes in
+        {std::u16string(u"nul\0byte", 8), E::Latin1, {}},
+        {u"\u0100", E::Latin1, U'\u0100'},                  // the first character past it
+        {u"abc \u20ac and \u0105", E::Latin1, U'\u20ac'},  // mixed: the first one named
+        {u"face \U0001F600", E::Latin1, U'\U0001F600'},     // a pair is one character
+        {u"\u20ac \U0001F600 \u0105", E::Utf8, {}},
+        {u"lone \xD800 high", E::Utf8, U'\xD800'},
+        {u"lone \xDC00 low", E::Utf8, U'\xDC00'},
+        {u"reversed \xDC00\xD800", E::Utf8, U'\xDC00'},
+        {u"cut at the end \xD83D", E::Latin1, U'\xD83D'},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(unstorableCharacter(c.text, c.encoding), c.refused)
+            << std::string(c.text.begin(), c.text.end()) << (c.encoding == E::Utf8 ? " utf-8" : " latin-1");
+}
+
+TEST(TextEntry, RefusalSaysWhichCharacter)
+{
+    EXPECT_EQ(refusalText(U'\u20ac', SourceEncoding::Latin1),
+              "Latin-1 document: \"\xE2\x82\xAC\" (U+20AC) cannot be stored; nothing was changed");
+    EXPECT_EQ(refusalText(U'\U0001F600', SourceEncoding::Latin1),
+              "Latin-1 document: \"\xF0\x9F\x98\x80\" (U+1F600) cannot be stored; nothing was changed");
+    EXPECT_EQ(refusalText(U'\xD800', SourceEncoding::Utf8), "Half a character (U+D800) cannot be stored; nothing was changed");
 }
 
 class SaveFile : public ::testing::Test {

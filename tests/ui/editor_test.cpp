@@ -4,6 +4,7 @@
 #include "Childwin.h"
 #include "DiskWatch.h"
 #include "EditorOptions.h"
+#include "FindReplace.h"
 #include "GoToLine.h"
 #include "Main.h"
 #include "RichEdit.h"
@@ -11,11 +12,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -336,6 +339,88 @@ private slots:
         // Watched again: a later outside change is seen.
         writeAll(path("D.java"), "back\n");
         QTRY_VERIFY((checkDisk(), text(child) == "back\n"));
+    }
+
+    // Every way text enters a Latin-1 document lets a character in only when
+    // the document can hold it: otherwise the bytes stay as they were (also
+    // on disk after Save), the window beeps and its status bar says why.
+    void latin1DocumentTakesOnlyWhatItCanHold_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("refused"); // the character the note names; empty when it went in
+        const struct { const char *way, *text, *refused; } rows[] = {
+            {"typed", "\u00e9", ""},           {"typed", "\u20ac", "\u20ac"},
+            {"typed", "\u0105", "\u0105"},    {"composed", "\u00e9", ""},
+            {"composed", "\u20ac", "\u20ac"}, {"menu paste", "\u00e9t\u00e9", ""},
+            {"menu paste", "\u00e9 \u20ac", "\u20ac"}, // mixed: none of it goes in
+            {"shift+insert", "\u0105", "\u0105"}, {"dropped", "\u00e9", ""},
+            {"dropped", "x\u20ac", "\u20ac"}, {"replaced", "\u00e9", ""},
+            {"replaced", "\u20ac", "\u20ac"},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s %s", row.way, row.text) << row.way << QString::fromUtf8(row.text) << QString::fromUtf8(row.refused);
+    }
+    void latin1DocumentTakesOnlyWhatItCanHold()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, entered);
+        QFETCH(QString, refused);
+        const QByteArray file("caf\xe9\n"); // not UTF-8: shown as Latin-1
+        TMDIChild *child = open("L.txt", file);
+        TRichEdit *edit = child->RichEdit1;
+        QVERIFY(!edit->IsUtf8());
+        edit->SetSelection(0, 0);
+        if (way == "typed") {
+            QKeyEvent press(QEvent::KeyPress, entered.toUpper().at(0).unicode(), Qt::NoModifier, entered);
+            QApplication::sendEvent(edit, &press);
+        } else if (way == "composed") {
+            QInputMethodEvent composed;
+            composed.setCommitString(entered);
+            QApplication::sendEvent(edit, &composed);
+        } else if (way == "menu paste" || way == "shift+insert") {
+            QApplication::clipboard()->setText(entered);
+            if (way == "menu paste")
+                item(*form, "PasteItem")->trigger();
+            else
+                QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else if (way == "dropped") {
+            QMimeData mime;
+            mime.setText(entered);
+            const QPoint at(static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 0L)) + 1,
+                            static_cast<int>(edit->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 0L)) + 1);
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &enter);
+            QVERIFY2(enter.isAccepted(), "the drop must be let through to say why");
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &drop);
+        } else {
+            ReplaceStep(child, QStringLiteral("caf"), entered, true, false, *prompts);
+        }
+
+        const QByteArray expected = refused.isEmpty()
+            ? entered.toLatin1() + (way == "replaced" ? file.mid(3) : file)
+            : file;
+        QCOMPARE(text(child), expected);
+        QCOMPARE(edit->Modified(), refused.isEmpty());
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(readAll(path("L.txt")), expected);
+        auto *note = part<QLabel>(*child, "InputNote");
+        if (refused.isEmpty()) {
+            QVERIFY(note->isHidden());
+            QCOMPARE(prompts->beeps, 0);
+            return;
+        }
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), QStringLiteral("Latin-1 document: \"%1\" (U+%2) cannot be stored; nothing was changed")
+                                   .arg(refused)
+                                   .arg(QString::number(refused.at(0).unicode(), 16).rightJustified(4, u'0').toUpper()));
+        QCOMPARE(prompts->beeps, 1);
+        QVERIFY(prompts->messages.isEmpty());
+        // The note stays until text goes in again.
+        QTest::keyClicks(edit, "x");
+        QVERIFY(note->isHidden());
+        QCOMPARE(text(child), "x" + file);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -306,8 +307,10 @@ private slots:
             QCOMPARE(bytesOf(*w->RichEdit1), QByteArray("abc\xff"));
             QVERIFY(!w->RichEdit1->Modified());
         }
-        QCOMPARE(prompts->messages.size(), 2);
-        QCOMPARE(prompts->beeps, 0);
+        // Said as every refused text is: a beep and the status bar.
+        QVERIFY(prompts->messages.isEmpty());
+        QCOMPARE(prompts->beeps, 2);
+        QCOMPARE(w->InputNote->text(), QStringLiteral("Latin-1 document: \"\u20ac\" (U+20AC) cannot be stored; nothing was changed"));
     }
 
     void noWindowDoesNothing()
