@@ -84,11 +84,8 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
     setMarginWidth(1, 0);
     setEolMode(QsciScintilla::EolUnix);
     setUtf8(true);
-    // No modification notices: the control's handler of them walks the text
-    // from its start at every insertion, which makes typing near the end of
-    // a big file, or output streaming in, cost time in proportion to the
-    // whole text. Caret and content updates still arrive, as SCN_UPDATEUI.
-    SendScintilla(SCI_SETMODEVENTMASK, 0UL);
+    takeChangeNotices(QAccessible::isActive());
+    QAccessible::installActivationObserver(this);
     // The selection stays visible while a dialog has the focus.
     SendScintilla(SCI_HIDESELECTION, 0);
     // Scintilla shows a NUL byte as a "NUL" mark, so nothing in the text is hidden.
@@ -126,10 +123,33 @@ protected:
 
 TRichEdit::~TRichEdit()
 {
+    QAccessible::removeActivationObserver(this);
     stopLoad();
     // Hand the control back the document it was made with.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
+}
+
+void TRichEdit::takeChangeNotices(bool take)
+{
+    // The control announces insertions and deletions to a screen reader from
+    // its modification notices, and its handler of them walks the text from
+    // its start at every change: typing near the end of a big file, or
+    // output streaming in, would cost time in proportion to the whole text.
+    // So they come only while a reader listens. Caret and content updates
+    // arrive either way, as SCN_UPDATEUI.
+    SendScintilla(SCI_SETMODEVENTMASK, take ? static_cast<unsigned long>(SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT) : 0UL);
+}
+
+void TRichEdit::accessibilityActiveChanged(bool active)
+{
+    takeChangeNotices(active);
+    // The interface made while the other state held is kept by Qt; it goes,
+    // so that the next one asked for fits: the full one for a reader, the
+    // plain one (see plainAccessible) once nothing listens.
+    QAccessibleInterface *cached = QAccessible::queryAccessibleInterface(this);
+    if (cached && (cached->textInterface() != nullptr) != active)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(cached));
 }
 
 ILoader *TRichEdit::createLoader(long long size)

@@ -3,6 +3,7 @@
 
 #include "textprobe.h"
 
+#include <QAccessible>
 #include <Qsci/qsciscintilla.h>
 #include <memory>
 #include <string>
@@ -18,7 +19,7 @@ class FileLoad;
 // bytes exactly as they are (a gap buffer, no decoding step), shows them as
 // UTF-8 when they are valid UTF-8 and as Latin-1 otherwise, and offers the
 // few operations the windows need in the words they use.
-class TRichEdit : public QsciScintilla {
+class TRichEdit : public QsciScintilla, private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit TRichEdit(QWidget *parent = nullptr);
@@ -142,6 +143,10 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    // A screen reader starts or stops listening.
+    void accessibilityActiveChanged(bool active) override;
+    void takeChangeNotices(bool take);
+
     ILoader *createLoader(long long size);
     bool addBlock(ILoader *loader, std::string_view bytes);
     void installLoaded(ILoader *loader);

@@ -1,7 +1,7 @@
 // What a screen reader finds in each window, with assistive technology
 // switched on as when one listens: every control a user can act on carries
 // a name, the tool bar's buttons their words, the text controls their
-// window's caption.
+// window's caption; what is typed and where the caret goes is announced.
 #include "About.h"
 #include "Childwin.h"
 #include "Compopt.h"
@@ -13,6 +13,9 @@
 #include "uitest.h"
 
 #include <QAccessible>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -79,6 +82,48 @@ QStringList unnamedControls(QWidget &window)
     return unnamed;
 }
 
+// What a screen reader's bridge does as it starts or stops listening. On
+// this platform QAccessible::setActive alone leaves accessibility off, so
+// the controls would never be asked for the interfaces a reader gets.
+void listen(bool on)
+{
+    QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(on);
+    QCOMPARE(QAccessible::isActive(), on);
+}
+
+// The announcements a reader hears, as its bridge reads them.
+struct Heard {
+    QObject *object;
+    QAccessible::Event type;
+    QString inserted;
+    int position; // where the text went in, or the caret's offset as the event says
+    int caret;    // the caret's offset as the control's interface tells it
+};
+QList<Heard> heard;
+
+void hear(QAccessibleEvent *event)
+{
+    Heard h{event->object(), event->type(), {}, -1, -1};
+    if (event->type() == QAccessible::TextInserted) {
+        const auto *insert = static_cast<QAccessibleTextInsertEvent *>(event);
+        h.inserted = insert->textInserted();
+        h.position = insert->changePosition();
+    } else if (event->type() == QAccessible::TextCaretMoved) {
+        h.position = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+        QAccessibleInterface *control = event->accessibleInterface();
+        if (control && control->textInterface())
+            h.caret = control->textInterface()->cursorPosition();
+    }
+    heard << h;
+}
+
+long modEventMask(const TRichEdit &edit)
+{
+    return edit.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+}
+
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -92,7 +137,7 @@ private slots:
     void initTestCase()
     {
         // Before any control is asked for its interface: they are kept.
-        QAccessible::setActive(true);
+        listen(true);
         dir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
         writeAll(dir->filePath(QStringLiteral("TOLVANE.INI")), ""); // not a first start
@@ -169,6 +214,78 @@ private slots:
         QCOMPARE(descriptions.first(), QStringLiteral("Create a new file"));
         QCOMPARE(descriptions.at(11), QStringLiteral("Exit the application"));
         QCOMPARE(descriptions.last(), QStringLiteral("Run the class in an output window"));
+    }
+
+    void typingIsAnnouncedWithTheCaretsTrueOffsets_data()
+    {
+        QTest::addColumn<bool>("readerStartedLater");
+        QTest::newRow("reader listening from the start") << false;
+        QTest::newRow("reader started after the window") << true;
+    }
+    void typingIsAnnouncedWithTheCaretsTrueOffsets()
+    {
+        QFETCH(bool, readerStartedLater);
+        if (readerStartedLater)
+            listen(false);
+        item(*form, QStringLiteral("FileNewItem"))->trigger();
+        TRichEdit *edit = form->ActiveEditor()->RichEdit1;
+        QVERIFY(QAccessible::queryAccessibleInterface(edit)); // the tree was walked
+        if (readerStartedLater)
+            listen(true);
+        QVERIFY2(QAccessible::queryAccessibleInterface(edit)->textInterface(), "a reader must reach the text");
+
+        heard.clear();
+        QAccessible::installUpdateHandler(hear);
+        const auto caretsHeard = [&] {
+            QList<int> carets;
+            for (const Heard &h : heard)
+                if (h.object == edit && h.type == QAccessible::TextCaretMoved)
+                    carets << h.position;
+            return carets;
+        };
+        for (int typed = 1; typed <= 3; ++typed) {
+            QTest::keyClick(edit, char('a' + typed - 1));
+            // The caret is announced as the view catches up, as between a user's keys.
+            QTRY_VERIFY(caretsHeard().contains(typed));
+        }
+        QAccessible::installUpdateHandler(nullptr);
+
+        QStringList inserted;
+        QList<int> insertedAt, carets, caretsTold;
+        for (const Heard &h : heard) {
+            if (h.object != edit)
+                continue;
+            if (h.type == QAccessible::TextInserted) {
+                inserted << h.inserted;
+                insertedAt << h.position;
+            } else if (h.type == QAccessible::TextCaretMoved) {
+                carets << h.position;
+                caretsTold << h.caret;
+            }
+        }
+        QCOMPARE(carets, (QList<int>{1, 2, 3}));
+        QCOMPARE(caretsTold, (QList<int>{1, 2, 3}));
+        QCOMPARE(inserted, (QStringList{"a", "b", "c"}));
+        QCOMPARE(insertedAt, (QList<int>{0, 1, 2}));
+        form->ActiveEditor()->RichEdit1->SetModified(false);
+        form->ActiveEditor()->close();
+    }
+
+    // The notices a reader needs cost time at every keystroke in a big
+    // file, so the control takes them only while a reader listens.
+    void textControlsTakeChangeNoticesOnlyWhileAReaderListens()
+    {
+        listen(false);
+        TRichEdit before;
+        QCOMPARE(modEventMask(before), 0L);
+        listen(true);
+        TRichEdit during;
+        QVERIFY(modEventMask(before) != 0);
+        QVERIFY(modEventMask(during) != 0);
+        listen(false);
+        QCOMPARE(modEventMask(before), 0L);
+        QCOMPARE(modEventMask(during), 0L);
+        listen(true);
     }
 
     void dialogs()
