@@ -183,3 +183,38 @@ bytes=$(awk '$1 == "program" {print $4}' "$work/run/flood" | sort -n | head -1)
 awk -v p="$prog_ms" -v s="$shell_ms" -v st="$stall_ms" -v b="$bytes" 'BEGIN{
   printf "run, 64 MB of output: %.0f ms to the window (%d bytes shown) vs %.0f ms to /dev/null from a shell = %.2fx (goal <= 2x)\n", p, b, s, p/s
   printf "run, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms)\n", st }'
+
+# A page that is one long line: 11 MB, 400,000 tags, no line break, opened
+# from the command line as .html. Floors in the same run: the same page with
+# a line break after each entry, opened the same way, and the bare control
+# given the one line (two keys at each place only: each takes seconds).
+cmake --build "$build" --target bench_longline >/dev/null
+python3 - "$work/page.html" "$work/lines.html" <<'PY'
+import sys
+unit = '<div class="row"><a href="/catalogue/item-{0:06d}.html" title="Item {0:06d}">Item {0:06d}, now in stock</a></div>'
+head = '<!DOCTYPE html><html><head><meta charset="utf-8"><title>Catalogue</title></head><body>'
+units = [unit.format(i) for i in range(100_000)]
+open(sys.argv[1], "w").write(head + "".join(units) + "</body></html>")
+open(sys.argv[2], "w").write(head + "\n" + "\n".join(units) + "\n</body></html>\n")
+PY
+longline() { # file args...: the bench saves over the file it opens, so it gets a copy
+  local file="$1"; shift
+  cp "$file" "$work/typed.html"
+  "$build/bench/bench_longline" "$@" "$work/typed.html" 2>/dev/null | grep -E '^(program|bare) '
+}
+{ longline "$work/page.html" | sed 's/^program/long/'
+  longline "$work/lines.html" | sed 's/^program/lines/'
+  longline "$work/page.html" --bare --keys 2; } > "$work/longline"
+awk '
+  { for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[$1, kv[1]] = kv[2] } }
+  END {
+    for (k in v) if (k ~ /(saved|painted)_ok$/ && v[k] != 1) { print "one-line page: wrong result (" k ")"; exit 1 }
+    printf "one-line page, 11 MB: open %.0f ms (goal < 2100 ms) vs %.0f ms with line breaks = %.1fx, vs %.0f ms for the bare control = %.2fx; longest stall %d ms\n",
+      v["long", "open_ms"], v["lines", "open_ms"], v["long", "open_ms"] / v["lines", "open_ms"],
+      v["bare", "open_ms"], v["long", "open_ms"] / v["bare", "open_ms"], v["long", "stall_ms"]
+    printf "one-line page: first key %.0f ms, median key at the end %.0f ms, in the middle %.0f ms (goal < 2400 ms, aim < 100 ms)\n",
+      v["long", "first_key_ms"], v["long", "end_median_ms"], v["long", "middle_median_ms"]
+    printf "one-line page: keys vs the bare control (%.0f ms at the end, %.0f ms in the middle) = %.2fx and %.2fx; with line breaks %.2f ms and %.2f ms\n",
+      v["bare", "end_median_ms"], v["bare", "middle_median_ms"],
+      v["long", "end_median_ms"] / v["bare", "end_median_ms"], v["long", "middle_median_ms"] / v["bare", "middle_median_ms"],
+      v["lines", "end_median_ms"], v["lines", "middle_median_ms"] }' "$work/longline"

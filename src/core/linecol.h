@@ -10,4 +10,10 @@ std::string PadLeft(std::string_view text, std::size_t width);
 // The status panel text for a one-based line and column: "   1:  1 ".
 std::string lineColumnText(long long line, long long column);
 
+// The characters in a text's bytes as the text control counts them: in
+// UTF-8 each valid sequence is one and each byte of an invalid one is one;
+// otherwise each byte. Runs of ASCII are counted eight bytes at a time, so
+// the column at the end of a line of megabytes costs about a millisecond.
+long long countCharacters(std::string_view bytes, bool utf8);
+
 } // namespace kestova

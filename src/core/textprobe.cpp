@@ -5,8 +5,34 @@
 
 namespace kestova {
 
+void TextProbe::measureLines(std::string_view bytes)
+{
+    // Line feeds are found at memchr's speed; a piece between two of them
+    // is searched for carriage returns only when it could be the longest,
+    // and the open piece at the end always, so that no part of a line ended
+    // by a carriage return is carried on into the next.
+    while (!bytes.empty()) {
+        const auto *lf = static_cast<const char *>(std::memchr(bytes.data(), '\n', bytes.size()));
+        std::string_view piece = bytes.substr(0, lf ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size());
+        bytes.remove_prefix(piece.size() + (lf ? 1 : 0));
+        if (!lf || m_line + piece.size() > m_longest) {
+            for (const char *cr; (cr = static_cast<const char *>(std::memchr(piece.data(), '\r', piece.size())));) {
+                m_longest = std::max(m_longest, m_line + static_cast<std::size_t>(cr - piece.data()));
+                m_line = 0;
+                piece.remove_prefix(static_cast<std::size_t>(cr - piece.data()) + 1);
+            }
+        }
+        m_line += piece.size();
+        if (lf) {
+            m_longest = std::max(m_longest, m_line);
+            m_line = 0;
+        }
+    }
+}
+
 void TextProbe::feed(std::string_view bytes)
 {
+    measureLines(bytes);
     // The line end is settled by the first line break, so look only until then.
     for (std::size_t i = 0; i < bytes.size() && (m_eol == Eol::Unknown || m_eol == Eol::CrSeen); ++i) {
         const char b = bytes[i];

@@ -19,6 +19,12 @@ TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(prompt
     DiskNote->setObjectName(QStringLiteral("DiskNote"));
     StatusBar1->addWidget(DiskNote, 1);
     DiskNote->hide();
+    ColourNote = new QLabel(QStringLiteral("Lines too long to colour"), StatusBar1);
+    ColourNote->setObjectName(QStringLiteral("ColourNote"));
+    StatusBar1->addWidget(ColourNote);
+    ColourNote->hide();
+    connect(RichEdit1, &TRichEdit::ColouringSet, this,
+            [this] { ColourNote->setVisible(RichEdit1->PlainForLongLines()); });
 }
 
 TMDIChild::~TMDIChild()

@@ -52,6 +52,8 @@ public:
 
     // Says that the file was deleted on disk, in the status bar.
     QLabel *DiskNote;
+    // Says that the text is not coloured because a line is too long.
+    QLabel *ColourNote;
 
 signals:
     void fileStateNoted();

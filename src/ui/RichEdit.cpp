@@ -3,6 +3,7 @@
 #include "Highlighting.h"
 #include "errors.h"
 #include "fileload.h"
+#include "linecol.h"
 #include "openfile.h"
 #include "savefile.h"
 #include "textprobe.h"
@@ -97,6 +98,11 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
         const auto read = static_cast<long long>(m_load->bytesRead());
         emit LoadProgress(static_cast<int>(std::min(99LL, read * 100 / std::max(1LL, m_loadSize))));
     });
+    // The control's own update handler counts the caret's column from the
+    // line's start, for a signal nothing here listens to: in a line of
+    // megabytes that is tens of milliseconds at every key.
+    disconnect(this, SIGNAL(SCN_UPDATEUI(int)), this, SLOT(handleUpdateUI(int)));
+    connect(this, &QsciScintillaBase::SCN_STYLENEEDED, this, &TRichEdit::styleLongLines);
     // A document that had to wait for its style bytes gets them once it is
     // saved (see applyLexer).
     connect(this, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
@@ -179,8 +185,10 @@ void TRichEdit::installLoaded(ILoader *loader)
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_GOTOPOS, 0UL);
+    m_longLines = m_probe.hasLongLines();
     applyLexer();
+    SendScintilla(SCI_GOTOPOS, 0UL);
+    emit ColouringSet();
 }
 
 void TRichEdit::LoadFromFile(const QString &fileName)
@@ -354,7 +362,20 @@ std::pair<long long, long long> TRichEdit::CaretLineColumn() const
     const long pos = SendScintilla(SCI_GETSELECTIONSTART);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long column = SendScintilla(SCI_COUNTCHARACTERS, static_cast<unsigned long>(lineStart), pos);
+    // The bytes either side of the gap are read where they lie: asking for
+    // a range across it would move the gap, a copy of the whole line.
+    const long gap = SendScintilla(SCI_GETGAPPOSITION);
+    const auto span = [this](long from, long to) {
+        if (to <= from)
+            return std::string_view();
+        // The control answers with the pointer in its long result (64 bits here).
+        const auto *text = reinterpret_cast<const char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
+        return std::string_view(text, static_cast<std::size_t>(to - from));
+    };
+    const bool utf8 = IsUtf8();
+    const long long column = kestova::countCharacters(span(lineStart, std::min(pos, gap)), utf8) +
+                             kestova::countCharacters(span(std::max(lineStart, gap), pos), utf8);
     return {line + 1, column + 1};
 }
 
@@ -405,7 +426,7 @@ void TRichEdit::SetEditorFont(const QFont &font)
     m_font = font;
     setFont(ShownFont());
     // Each style of a lexer has a font of its own.
-    if (m_shown != kestova::Language::None)
+    if (m_shown != kestova::Language::None || m_longLines)
         dressStyles(*this, m_shown, ShownFont());
     // Setting the font resets every style to it.
     applyComfortStyles();
@@ -416,6 +437,7 @@ void TRichEdit::SetLanguageFor(const QString &fileName)
     m_language = kestova::languageForFileName(QFile::encodeName(fileName).toStdString());
     if (wantedLanguage() != m_shown)
         applyLexer();
+    emit ColouringSet();
 }
 
 void TRichEdit::SetHighlighting(bool on)
@@ -423,11 +445,12 @@ void TRichEdit::SetHighlighting(bool on)
     m_highlighting = on;
     if (wantedLanguage() != m_shown)
         applyLexer();
+    emit ColouringSet();
 }
 
 kestova::Language TRichEdit::wantedLanguage() const
 {
-    return m_highlighting ? m_language : kestova::Language::None;
+    return m_highlighting && !m_longLines ? m_language : kestova::Language::None;
 }
 
 bool TRichEdit::hasStyleBytes() const
@@ -489,7 +512,20 @@ void TRichEdit::applyLexer()
         shown = kestova::Language::None;
     // A new document comes without a lexer, so it is always set anew here.
     setDocumentLanguage(*this, shown);
-    if (shown != kestova::Language::None)
+    // A long line is laid out whole at every change of it, each piece of one
+    // style measured by the font unless the control remembers its width.
+    // Coloured, each key would also colour the line again from its start;
+    // plain, it would be one piece measured anew at every key. So it is
+    // shown plain in pieces of two bytes, alternately of two styles that
+    // look the same: a few thousand distinct pieces, all remembered.
+    if (m_longLines && !hasStyleBytes())
+        giveStyleBytes();
+    if (m_longLines) { // in pieces before anything lays the line out
+        SendScintilla(SCI_STARTSTYLING, 0UL);
+        styleLongLines(static_cast<int>(SendScintilla(SCI_GETLENGTH)));
+    }
+    SendScintilla(SCI_SETPOSITIONCACHE, m_longLines ? 1UL << 16 : 1024UL);
+    if (shown != kestova::Language::None || m_longLines)
         dressStyles(*this, shown, ShownFont());
     else
         setFont(ShownFont());
@@ -501,4 +537,21 @@ void TRichEdit::applyLexer()
                   static_cast<unsigned long>(shown == kestova::Language::None ? SC_IDLESTYLING_NONE : SC_IDLESTYLING_ALL));
     applyComfortStyles();
     m_shown = shown;
+}
+
+void TRichEdit::styleLongLines(int end)
+{
+    // Asked for by the control (no lexer is set) up to where it shows the
+    // text; after an edit, from the edit on.
+    if (!m_longLines || !hasStyleBytes())
+        return;
+    const long long from = SendScintilla(SCI_GETENDSTYLED);
+    const long long to = std::min<long long>(end, SendScintilla(SCI_GETLENGTH));
+    if (to <= from)
+        return;
+    std::string styles(static_cast<std::size_t>(to - from), '\0');
+    for (long long i = from; i < to; ++i)
+        styles[static_cast<std::size_t>(i - from)] = static_cast<char>((i >> 1) & 1);
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from));
+    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
 }

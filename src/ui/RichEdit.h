@@ -120,6 +120,14 @@ public:
     // off, and until a document that was loaded without style bytes can be
     // given them (see giveStyleBytes).
     kestova::Language ShownLanguage() const { return m_shown; }
+    // Whether the document, as loaded, has a line too long to colour: it is
+    // then shown plain whatever its name (see applyLexer).
+    bool LongLines() const { return m_longLines; }
+    // Whether that is why a document is not coloured now.
+    bool PlainForLongLines() const
+    {
+        return m_longLines && m_highlighting && m_language != kestova::Language::None;
+    }
 
 signals:
     // The end of a load on a thread: the file's bytes are the text, or
@@ -127,6 +135,9 @@ signals:
     void LoadFinished(bool ok);
     // How much of it is read, now and then while it runs.
     void LoadProgress(int percent);
+    // The language, the highlighting switch or the loaded document changed,
+    // and with them, perhaps, the colouring.
+    void ColouringSet();
     // Text was kept out, and why; an empty reason once text goes in again.
     void InputRefusal(const QString &reason);
 
@@ -159,6 +170,7 @@ private:
     void adoptDocument(long document);
     bool giveStyleBytes();
     void applyLexer();
+    void styleLongLines(int end);
 
     void initComforts();
     void applyComfortStyles();
@@ -182,6 +194,7 @@ private:
     bool m_highlighting = true;
     kestova::Language m_language = kestova::Language::None;
     kestova::Language m_shown = kestova::Language::None;
+    bool m_longLines = false;
 
     // A load on a thread. The main thread makes and ends it; while it runs,
     // only the load thread touches the loader's document and the probe.

@@ -34,6 +34,26 @@ TEST(LineColumn, PadsAndNeverCuts)
     EXPECT_EQ(PadLeft("", 2), "  ");
 }
 
+TEST(LineColumn, CountsCharactersAsTheControlDoes)
+{
+    const std::string ascii(21, 'a');
+    const struct { std::string bytes; long long utf8, latin1; } cases[] = {
+        {"", 0, 0},
+        {ascii, 21, 21},                                      // runs of eight and the rest
+        {"caf\xC3\xA9 " + ascii, 26, 27},                     // two-byte sequence before a run
+        {ascii + "\xE2\x82\xAC\xF0\x9F\x98\x80", 23, 28},     // three and four bytes at the end
+        {"\xE2\x82" + ascii, 23, 23},                        // cut sequence: each byte counts
+        {"\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80", 11, 11},  // overlong, surrogate, past U+10FFFF
+        {"\xEF\xBF\xBF\xEF\xBF\xBD", 4, 6},                  // U+FFFF counts by bytes, U+FFFD once
+        {"\x80\xBFx", 3, 3},                                  // lone continuation bytes
+        {std::string("a\0b", 3), 3, 3},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(countCharacters(c.bytes, true), c.utf8) << c.bytes;
+        EXPECT_EQ(countCharacters(c.bytes, false), c.latin1) << c.bytes;
+    }
+}
+
 TEST(Commands, HintPartsAndTables)
 {
     EXPECT_EQ(hintShortPart("New|"), "New");
@@ -138,6 +158,32 @@ TEST(TextEntry, RefusalSaysWhichCharacter)
     EXPECT_EQ(refusalText(U'\U0001F600', SourceEncoding::Latin1),
               "Latin-1 document: \"\xF0\x9F\x98\x80\" (U+1F600) cannot be stored; nothing was changed");
     EXPECT_EQ(refusalText(U'\xD800', SourceEncoding::Utf8), "Half a character (U+D800) cannot be stored; nothing was changed");
+}
+
+TEST(TextProbe, LongestLine)
+{
+    const std::string longLine(longLineBytes, 'x');
+    const struct { std::string bytes; std::size_t longest; } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"ab\nabcd\nx", 4},
+        {"abcd\r\nab\r\n", 4},
+        {"ab\rabcdef\rabc", 6},             // a lone CR ends a line
+        {"abcdef\n\rab\r\n", 6},
+        {"a\nabcdefgh\nab\rabcdefghij", 10}, // a CR past shorter pieces
+        {longLine.substr(1) + "\n", longLineBytes - 1},
+        {"a\n" + longLine, longLineBytes},
+    };
+    for (const auto &c : cases) {
+        // Pieces of every size give the same length as the whole.
+        for (std::size_t piece = 1; piece <= std::max<std::size_t>(c.bytes.size(), 1); piece = piece * 3 + 1) {
+            TextProbe p;
+            for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+                p.feed(std::string_view(c.bytes).substr(at, piece));
+            EXPECT_EQ(p.longestLine(), c.longest) << c.bytes.substr(0, 40) << " in pieces of " << piece;
+            EXPECT_EQ(p.hasLongLines(), c.longest >= longLineBytes);
+        }
+    }
 }
 
 class SaveFile : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include "GoToLine.h"
 #include "Main.h"
 #include "RichEdit.h"
+#include "linecol.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -319,6 +320,48 @@ private slots:
         QCOMPARE(text(a), QByteArray("again a\n"));
         QCOMPARE(text(b), QByteArray("theirs b\n"));
         QVERIFY(!a->RichEdit1->Modified() && !b->RichEdit1->Modified());
+    }
+
+    void oneLongLineIsShownPlainAndKeepsItsBytes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("noted"); // a coloured language is not coloured, and it says why
+        QTest::newRow("page") << "page.html" << true;
+        QTest::newRow("text") << "data.txt" << false;
+    }
+    void oneLongLineIsShownPlainAndKeepsItsBytes()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, noted);
+        QByteArray line;
+        while (line.size() < 200 * 1024)
+            line += "<li class=\"c\"><a href=\"#caf\xC3\xA9\">t\xC3\xA9</a></li>";
+        TMDIChild *child = open(name, line);
+        TRichEdit &edit = *child->RichEdit1;
+        QVERIFY(edit.LongLines());
+        QCOMPARE(edit.ShownLanguage(), kestova::Language::None);
+        auto *note = part<QLabel>(*child, "ColourNote");
+        QCOMPARE(!note->isHidden(), noted);
+
+        // Keys at the end and in the middle go in; the column counts characters.
+        const auto columnAfter = [](const QByteArray &bytes) { return QString::fromUtf8(bytes).size() + 1LL; };
+        edit.setFocus();
+        edit.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+        QTest::keyClick(&edit, Qt::Key_X);
+        QCOMPARE(edit.CaretLineColumn(), std::pair(1LL, columnAfter(line + "x")));
+        const qsizetype middle = line.indexOf('<', line.size() / 2);
+        edit.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(middle));
+        QTest::keyClick(&edit, Qt::Key_Y);
+        const QByteArray typed = line.left(middle) + "y" + line.mid(middle) + "x";
+        QCOMPARE(text(child), typed);
+        QTRY_COMPARE(child->PanelText(0),
+                     QString::fromStdString(kestova::lineColumnText(1, columnAfter(line.left(middle) + "y"))));
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(readAll(path(name)), typed);
+
+        // With highlighting off there is nothing to explain.
+        edit.SetHighlighting(false);
+        QVERIFY(note->isHidden());
     }
 
     void deletedFileIsNotedAndSaveWritesItAgain()
