@@ -701,7 +701,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
 
     const auto command = kestova::compileCommand(
         compileOptions(), editor->Caption().toStdString(), QDir::currentPath().toStdString(),
-        editor->RichEdit1->IsUtf8() ? kestova::SourceEncoding::Utf8 : kestova::SourceEncoding::Latin1);
+        editor->RichEdit1->Encoding());
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
     TCompOutForm *output = TCompOutForm::Start(

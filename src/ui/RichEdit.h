@@ -79,6 +79,10 @@ public:
     // Whether the bytes are shown as UTF-8 (else Latin-1); a find text must
     // be encoded the same way to match.
     bool IsUtf8() const;
+    kestova::SourceEncoding Encoding() const
+    {
+        return IsUtf8() ? kestova::SourceEncoding::Utf8 : kestova::SourceEncoding::Latin1;
+    }
 
     // Text entering the document (RichEditEntry.cpp). Every way in (keys,
     // input methods, paste, middle-click, drop, Replace) lets text in whole

@@ -29,16 +29,14 @@ QString clipboardText(QClipboard::Mode mode)
 
 bool TRichEdit::CanHold(const QString &text) const
 {
-    return !kestova::unstorableCharacter(utf16(text), IsUtf8() ? kestova::SourceEncoding::Utf8
-                                                               : kestova::SourceEncoding::Latin1);
+    return !kestova::unstorableCharacter(utf16(text), Encoding());
 }
 
 bool TRichEdit::Admits(const QString &text)
 {
-    const auto encoding = IsUtf8() ? kestova::SourceEncoding::Utf8 : kestova::SourceEncoding::Latin1;
-    if (const auto refused = kestova::unstorableCharacter(utf16(text), encoding)) {
+    if (const auto refused = kestova::unstorableCharacter(utf16(text), Encoding())) {
         m_refusalShown = true;
-        emit InputRefusal(QString::fromStdString(kestova::refusalText(*refused, encoding)));
+        emit InputRefusal(QString::fromStdString(kestova::refusalText(*refused, Encoding())));
         return false;
     }
     if (m_refusalShown && !text.isEmpty()) {

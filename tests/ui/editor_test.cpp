@@ -465,6 +465,28 @@ private slots:
         QVERIFY(note->isHidden());
         QCOMPARE(text(child), "x" + file);
     }
+
+    // An input method shows what is being composed in the text itself; what
+    // a Latin-1 document cannot hold is not shown, quietly, until committed.
+    void compositionALatin1DocumentCannotHoldIsNotShown()
+    {
+        const QByteArray file("caf\xe9\n");
+        TMDIChild *child = open("C.txt", file);
+        TRichEdit *edit = child->RichEdit1;
+        edit->SetSelection(0, 0);
+        const auto compose = [edit](const QString &preedit, const QString &commit) {
+            QInputMethodEvent event(preedit, {});
+            event.setCommitString(commit);
+            QApplication::sendEvent(edit, &event);
+        };
+        compose(QStringLiteral("\u00e9"), {});
+        QCOMPARE(text(child), "\xe9" + file);
+        compose(QStringLiteral("\u00e9\u20ac"), {});
+        QCOMPARE(text(child), file);
+        QCOMPARE(prompts->beeps, 0);
+        compose({}, QStringLiteral("\u00e9"));
+        QCOMPARE(text(child), "\xe9" + file);
+    }
 };
 
 QTEST_MAIN(EditorTest)
