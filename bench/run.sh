@@ -218,3 +218,15 @@ awk '
       v["bare", "end_median_ms"], v["bare", "middle_median_ms"],
       v["long", "end_median_ms"] / v["bare", "end_median_ms"], v["long", "middle_median_ms"] / v["bare", "middle_median_ms"],
       v["lines", "end_median_ms"], v["lines", "middle_median_ms"] }' "$work/longline"
+
+# Getting the focus back with fifty editor windows open: the check for files
+# other programs changed, against fifty stat() calls and an idle turn of the
+# event loop; and with one file rewritten, its reload included.
+cmake --build "$build" --target bench_focuscheck >/dev/null
+"$build/bench/bench_focuscheck" 2>/dev/null | awk '
+  { for (i = 1; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] } }
+  END {
+    if (v["windows"] != 50 || v["reloaded_ok"] != 1) { print "focus check: wrong result"; exit 1 }
+    printf "focus back, 50 windows: check %.3f ms, worst %.3f ms (goal < 5 ms) vs 50 stat() calls %.3f ms = %.1fx and an idle event-loop turn %.3f ms\n",
+      v["check_ms"], v["check_max_ms"], v["stat_floor_ms"], v["check_ms"] / v["stat_floor_ms"], v["idle_floor_ms"]
+    printf "focus back, 50 windows, one file rewritten by another program: %.2f ms with its reload\n", v["changed_ms"] }'
