@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 namespace kestova {
@@ -68,6 +69,17 @@ bool isTotal(std::string_view line)
     return word == " error" || word == " errors" || word == " warning" || word == " warnings";
 }
 
+// Where the line starting at i ends: its CR or LF, or the end of bytes.
+std::size_t lineEnd(std::string_view bytes, std::size_t i)
+{
+    const char *from = bytes.data() + i;
+    const std::size_t left = bytes.size() - i;
+    const auto *lf = static_cast<const char *>(std::memchr(from, '\n', left));
+    const std::size_t upTo = lf ? static_cast<std::size_t>(lf - from) : left;
+    const auto *cr = static_cast<const char *>(std::memchr(from, '\r', upTo));
+    return i + (cr ? static_cast<std::size_t>(cr - from) : upTo);
+}
+
 void appendCapped(std::string &to, std::string_view text)
 {
     to.append(text.substr(0, JavacOutputParser::maxMessageBytes - std::min(to.size(), JavacOutputParser::maxMessageBytes)));
@@ -93,9 +105,7 @@ void JavacOutputParser::feed(std::string_view bytes, const LineSink &sink)
         endLine(sink);
     }
     while (i < bytes.size()) {
-        std::size_t j = i;
-        while (j < bytes.size() && bytes[j] != '\n' && bytes[j] != '\r')
-            ++j;
+        const std::size_t j = lineEnd(bytes, i);
         const std::string_view part = bytes.substr(i, j - i);
         m_head.append(part.substr(0, headBytes - std::min(m_head.size(), headBytes)));
         scanCaret(part);
@@ -190,9 +200,7 @@ OutputLine JavacOutputParser::classify()
     if (parsePlace(text, place)) {
         Diagnostic message;
         message.severity = place.severity;
-        message.file = std::string(place.file);
-        if (!m_directory.empty() && !message.file.empty() && message.file.front() != '/')
-            message.file = (std::filesystem::path(m_directory) / message.file).lexically_normal().string();
+        message.file = resolved(place.file);
         message.line = place.line;
         appendCapped(message.message, place.text);
         m_messages.push_back(std::move(message));
@@ -213,6 +221,18 @@ OutputLine JavacOutputParser::classify()
     if (isTotal(text))
         return {LineRole::Total, Severity::Error, -1};
     return {LineRole::Plain, Severity::Error, -1};
+}
+
+std::string JavacOutputParser::resolved(std::string_view file)
+{
+    // Messages come in runs about one file: join its name once.
+    if (file != m_lastFile) {
+        m_lastFile = file;
+        m_lastResolved = file;
+        if (!m_directory.empty() && !file.empty() && file.front() != '/')
+            m_lastResolved = (std::filesystem::path(m_directory) / file).lexically_normal().string();
+    }
+    return m_lastResolved;
 }
 
 std::string messageCountText(long errors, long warnings)

@@ -63,8 +63,10 @@ private:
     void endLine(const LineSink &sink);
     OutputLine classify();
     void scanCaret(std::string_view bytes);
+    std::string resolved(std::string_view file);
 
     std::string m_directory;
+    std::string m_lastFile, m_lastResolved; // the last name in a message, and as joined to m_directory
     std::vector<Diagnostic> m_messages;
     long m_errors = 0;
     long m_warnings = 0;
