@@ -1,5 +1,6 @@
 #include "Diagnostics.h"
 
+#include "LineFollower.h"
 #include "RichEdit.h"
 
 #include <QKeyEvent>
@@ -11,18 +12,11 @@ const QColor errorColour(0xa0, 0x10, 0x10);   // dark red
 const QColor warningColour(0x9a, 0x60, 0x00); // dark amber
 const QColor currentColour(0xdd, 0xe8, 0xf6); // a pale blue behind the line walked to
 
-constexpr unsigned long bit(int marker)
-{
-    return 1UL << marker;
-}
-
 } // namespace
 
-TDiagnosticList::TDiagnosticList(TRichEdit *edit) : QObject(edit), m_edit(edit)
+TDiagnosticList::TDiagnosticList(TRichEdit *edit, const std::vector<kestova::Diagnostic> *shared)
+    : QObject(edit), m_edit(edit), m_shared(shared)
 {
-    for (const int marker : {marks::messageHead, marks::messageLine})
-        edit->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, static_cast<unsigned long>(marker),
-                            static_cast<long>(QsciScintillaBase::SC_MARK_EMPTY));
     edit->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, static_cast<unsigned long>(marks::currentMessage),
                         static_cast<long>(QsciScintillaBase::SC_MARK_BACKGROUND));
     edit->SendScintilla(QsciScintillaBase::SCI_MARKERSETBACK, static_cast<unsigned long>(marks::currentMessage),
@@ -34,6 +28,8 @@ TDiagnosticList::TDiagnosticList(TRichEdit *edit) : QObject(edit), m_edit(edit)
         edit->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, static_cast<unsigned long>(indicator), colour);
     }
     edit->installEventFilter(this);
+    edit->viewport()->installEventFilter(this);
+    m_follower = new TLineFollower(edit, {&m_lines, &m_colourLines});
     connect(edit, &TRichEdit::SCN_DOUBLECLICK, this, [this](int, int line, int) {
         // After the control has finished with the click: going to the source
         // activates another window.
@@ -50,61 +46,53 @@ TDiagnosticList *TDiagnosticList::Of(const TRichEdit *edit)
 
 void TDiagnosticList::ColourLine(long line, kestova::Severity severity)
 {
-    const long start = m_edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    const long end = m_edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    const int indicator = severity == kestova::Severity::Error ? marks::errorText : marks::warningText;
-    m_edit->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
-    m_edit->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+    m_follower->Sync();
+    m_colourLines.push_back(line);
+    m_colours.push_back(severity);
+    m_coloured.push_back(false);
+}
+
+void TDiagnosticList::colourShown()
+{
+    m_follower->Sync();
+    const auto [first, last] = m_edit->ShownLines();
+    for (std::size_t i = m_colourLines.firstAtOrBelow(first); i < m_colourLines.size() && m_colourLines[i] <= last; ++i) {
+        if (m_coloured[i])
+            continue;
+        m_coloured[i] = true;
+        const auto line = static_cast<unsigned long>(m_colourLines[i]);
+        const long start = m_edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line);
+        const long end = m_edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, line);
+        const int indicator = m_colours[i] == kestova::Severity::Error ? marks::errorText : marks::warningText;
+        m_edit->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(indicator));
+        m_edit->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+    }
 }
 
 int TDiagnosticList::Add(const kestova::Diagnostic &message, long line)
 {
-    m_messages.push_back(message);
-    m_heads.push_back(static_cast<int>(m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADD,
-                                                             static_cast<unsigned long>(line), marks::messageHead)));
-    if (m_messages.size() == 1)
+    m_follower->Sync();
+    if (!m_shared)
+        m_messages.push_back(message);
+    m_heads.push_back(m_lines.size());
+    AddLine(Count() - 1, line);
+    if (Count() == 1)
         emit walkable();
     return Count() - 1;
 }
 
-void TDiagnosticList::AddLine(int, long line)
+void TDiagnosticList::AddLine(int index, long line)
 {
-    // A further line belongs to the nearest first line above it.
-    m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADDSET, static_cast<unsigned long>(line),
-                          static_cast<long>(bit(marks::messageLine)));
-}
-
-void TDiagnosticList::Update(int index, const kestova::Diagnostic &message)
-{
-    m_messages.at(static_cast<std::size_t>(index)) = message;
-}
-
-long TDiagnosticList::lineOf(int index) const
-{
-    return m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE,
-                                 static_cast<unsigned long>(m_heads.at(static_cast<std::size_t>(index))));
+    m_follower->Sync();
+    m_lines.push_back(line);
+    m_owners.push_back(index);
 }
 
 int TDiagnosticList::AtLine(long line) const
 {
-    if (line < 0 || m_messages.empty())
-        return -1;
-    const long set = m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line));
-    if (!(set & static_cast<long>(bit(marks::messageHead) | bit(marks::messageLine))))
-        return -1;
-    const long head = m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERPREVIOUS, static_cast<unsigned long>(line),
-                                            static_cast<long>(bit(marks::messageHead)));
-    if (head < 0)
-        return -1;
-    // Markers keep their order as the text is edited, so the first lines
-    // still rise with the index.
-    const auto found = std::partition_point(m_heads.begin(), m_heads.end(), [&](int handle) {
-        return m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(handle)) < head;
-    });
-    if (found == m_heads.end())
-        return -1;
-    const int index = static_cast<int>(found - m_heads.begin());
-    return lineOf(index) == head ? index : -1;
+    m_follower->Sync();
+    const std::size_t entry = m_lines.lastAtOrAbove(line);
+    return entry != kestova::TrackedLines::none && m_lines[entry] == line ? m_owners[entry] : -1;
 }
 
 int TDiagnosticList::Step(int direction)
@@ -120,9 +108,8 @@ void TDiagnosticList::SetCurrent(int index)
 {
     m_current = index;
     m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(marks::currentMessage));
-    const long line = lineOf(index);
-    if (line < 0)
-        return;
+    m_follower->Sync();
+    const long line = m_lines[m_heads.at(static_cast<std::size_t>(index))];
     m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADD, static_cast<unsigned long>(line), marks::currentMessage);
     m_edit->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
 }
@@ -135,6 +122,8 @@ void TDiagnosticList::activate(int index)
 
 bool TDiagnosticList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Paint && watched == m_edit->viewport() && !m_colourLines.empty())
+        colourShown();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

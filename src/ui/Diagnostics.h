@@ -1,16 +1,16 @@
 #pragma once
 #include "diagnostic.h"
+#include "trackedlines.h"
 
 #include <QObject>
 #include <vector>
 
+class TLineFollower;
 class TRichEdit;
 
 // Marker and indicator numbers of the text control, one list so that no two
 // uses share one. Markers 25 to 31 belong to folding.
 namespace marks {
-inline constexpr int messageHead = 20;    // output: first line of a message (no symbol)
-inline constexpr int messageLine = 21;    // output: its further lines (no symbol)
 inline constexpr int currentMessage = 22; // output: the message walked to last (line background)
 inline constexpr int errorMark = 18;      // editor: margin mark of a line with an error
 inline constexpr int warningMark = 19;    // editor: margin mark of a line with a warning
@@ -24,34 +24,43 @@ inline constexpr int standardErrorText = 24; // run output: text a program wrote
 // The messages of an output window tied to its lines: the colours of
 // message lines, double-click or Enter on any line of a message, the mark on
 // the message walked to last, and the walk itself for Next and Previous
-// Error. Everything it puts on the text is markers and indicators, which
-// move with edits and never touch the bytes, the Undo history or the
-// modified flag.
+// Error. Everything it puts on the text is a marker and indicators, which
+// never touch the bytes, the Undo history or the modified flag; its lines
+// follow the user's edits of the output as markers would. Lines are
+// coloured when they come into view: output of thousands of messages
+// arrives at the speed of plain output.
 //
 // How an output window uses it: create one over its RichEdit1 before the
 // window is added to the frame (the frame finds it with Of() and connects
 // `activated` to its go-to-source operation; Next and Previous Error find it
 // the same way). As output arrives, ColourLine() the lines to colour, Add()
 // each message that points into a source file at its first output line and
-// AddLine() its further lines; Update() a message whose column or text is
-// learnt later. Lines are the control's zero-based line numbers at the time
+// AddLine() its further lines. Lines are the control's zero-based line numbers at the time
 // of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
 public:
-    explicit TDiagnosticList(TRichEdit *edit);
+    // With shared messages, the list reads its messages there rather than
+    // keep copies: a compile's parser keeps them, and their columns and
+    // texts grow there as their further lines arrive.
+    explicit TDiagnosticList(TRichEdit *edit, const std::vector<kestova::Diagnostic> *shared = nullptr);
 
     // The list over a text control, or none.
     static TDiagnosticList *Of(const TRichEdit *edit);
 
+    // Lines are added in the order of the output, each at or below the last.
     void ColourLine(long line, kestova::Severity severity);
-    // Returns the message's index: messages are numbered in the order added.
+    // Returns the message's index: messages are numbered in the order added
+    // (with shared messages, that of the shared message, which is not copied).
     int Add(const kestova::Diagnostic &message, long line);
+    // A further line of a message, at or below the lines added so far.
     void AddLine(int index, long line);
-    void Update(int index, const kestova::Diagnostic &message);
 
-    int Count() const { return static_cast<int>(m_messages.size()); }
-    const kestova::Diagnostic &At(int index) const { return m_messages.at(static_cast<std::size_t>(index)); }
+    int Count() const { return static_cast<int>(m_heads.size()); }
+    const kestova::Diagnostic &At(int index) const
+    {
+        return (m_shared ? *m_shared : m_messages).at(static_cast<std::size_t>(index));
+    }
 
     // The message on an output line (its first line or a further one), or -1.
     int AtLine(long line) const;
@@ -74,11 +83,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    long lineOf(int index) const;
     void activate(int index);
+    void colourShown();
 
     TRichEdit *m_edit;
-    std::vector<kestova::Diagnostic> m_messages;
-    std::vector<int> m_heads; // per message, the handle of its first line's marker
+    const std::vector<kestova::Diagnostic> *m_shared;
+    std::vector<kestova::Diagnostic> m_messages; // without shared ones
+    kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
+    std::vector<int> m_owners;     // the message it belongs to
+    std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines
+    kestova::TrackedLines m_colourLines;   // lines to colour, and per line:
+    std::vector<kestova::Severity> m_colours;
+    std::vector<bool> m_coloured;          // whether its colour is on the text yet
+    TLineFollower *m_follower;
     int m_current = -1;
 };

@@ -1,9 +1,12 @@
 #include "EditorMarks.h"
 
 #include "Diagnostics.h"
+#include "LineFollower.h"
 #include "RichEdit.h"
 
 #include <QToolTip>
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -48,6 +51,8 @@ TEditorMarks::TEditorMarks(TRichEdit *edit) : QObject(edit), m_edit(edit)
             QToolTip::showText(m_edit->viewport()->mapToGlobal(QPoint(x, y)), text, m_edit);
     });
     connect(edit, &TRichEdit::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+    m_follower = new TLineFollower(edit, {&m_lines});
+    edit->viewport()->installEventFilter(this);
 }
 
 TEditorMarks *TEditorMarks::Of(const TRichEdit *edit)
@@ -73,46 +78,80 @@ void TEditorMarks::Clear()
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin), 0L);
     m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(Sci::SC_TIME_FOREVER));
     m_messages.clear();
-    m_handles.clear();
+    m_order.clear();
+    m_lines = {};
+    m_placed.clear();
     m_from = nullptr;
 }
 
-void TEditorMarks::Set(const std::vector<kestova::Diagnostic> &messages, TDiagnosticList *from)
+void TEditorMarks::Set(std::vector<kestova::Diagnostic> messages, TDiagnosticList *from)
 {
     Clear();
     if (messages.empty())
         return;
     m_from = from;
-    m_messages = messages;
+    m_messages = std::move(messages);
+    m_order.resize(m_messages.size());
+    std::iota(m_order.begin(), m_order.end(), std::size_t{0});
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [&](std::size_t a, std::size_t b) { return m_messages[a].line < m_messages[b].line; });
     const long lastLine = m_edit->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const kestova::Diagnostic &message = messages[i];
-        const long line = std::clamp(message.line - 1, 0L, lastLine);
-        m_handles.push_back(static_cast<int>(m_edit->SendScintilla(
-            Sci::SCI_MARKERADD, static_cast<unsigned long>(line), static_cast<long>(isError(message) ? marks::errorMark : marks::warningMark))));
-        if (message.column < 1 || message.line - 1 > lastLine)
-            continue;
-        // The token the caret points at: a word, or the one character there
-        // (the last of the line when javac points just past it).
-        const long start = m_edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-        const long end = m_edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-        long from = m_edit->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), message.column - 1);
-        if (from < start || from >= end)
-            from = m_edit->SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(end));
-        if (from < start || start == end)
-            continue;
-        long to = m_edit->SendScintilla(Sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(from), 1L);
-        if (to <= from)
-            to = m_edit->SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(from));
-        m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
-                              static_cast<unsigned long>(isError(message) ? marks::errorSquiggle : marks::warningSquiggle));
-        // The value names the message, for the hover.
-        m_edit->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(i + 1));
-        m_edit->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), std::min(to, end) - from);
+    for (const std::size_t index : m_order) {
+        kestova::Diagnostic &message = m_messages[index];
+        m_lines.push_back(std::clamp(message.line - 1, 0L, lastLine));
+        if (message.line - 1 > lastLine)
+            message.column = 0; // past the end: a mark on the last line, no squiggle
     }
+    m_placed.assign(m_messages.size(), false);
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),
                           static_cast<long>(markMarginWidth));
     m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(dwellMs));
+    m_edit->viewport()->update();
+}
+
+bool TEditorMarks::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && !m_messages.empty())
+        placeShown();
+    return QObject::eventFilter(watched, event);
+}
+
+void TEditorMarks::placeShown()
+{
+    m_follower->Sync();
+    const auto [first, last] = m_edit->ShownLines();
+    for (std::size_t entry = m_lines.firstAtOrBelow(first); entry < m_lines.size() && m_lines[entry] <= last; ++entry)
+        if (!m_placed[entry])
+            place(entry);
+}
+
+void TEditorMarks::place(std::size_t entry)
+{
+    m_placed[entry] = true;
+    const std::size_t index = m_order[entry];
+    const kestova::Diagnostic &message = m_messages[index];
+    const auto line = static_cast<unsigned long>(m_lines[entry]);
+    m_edit->SendScintilla(Sci::SCI_MARKERADD, line,
+                          static_cast<long>(isError(message) ? marks::errorMark : marks::warningMark));
+    if (message.column < 1)
+        return;
+    // The token the caret points at: a word, or the one character there
+    // (the last of the line when javac points just past it).
+    const long start = m_edit->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long end = m_edit->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    long from = m_edit->SendScintilla(Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), message.column - 1);
+    if (from < start || from >= end)
+        from = m_edit->SendScintilla(Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(end));
+    if (from < start || start == end)
+        return;
+    long to = m_edit->SendScintilla(Sci::SCI_WORDENDPOSITION, static_cast<unsigned long>(from), 1L);
+    if (to <= from)
+        to = m_edit->SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(from));
+    m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
+                          static_cast<unsigned long>(isError(message) ? marks::errorSquiggle : marks::warningSquiggle));
+    // The value names the message, for the hover.
+    m_edit->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(index + 1));
+    m_edit->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), std::min(to, end) - from);
 }
 
 QString TEditorMarks::HoverText(int x, int y) const
@@ -125,9 +164,9 @@ QString TEditorMarks::HoverText(int x, int y) const
     if (x < marginEnd) {
         const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(marginEnd), static_cast<long>(y));
         const long line = m_edit->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
-        for (std::size_t i = 0; i < m_messages.size(); ++i)
-            if (m_edit->SendScintilla(Sci::SCI_MARKERLINEFROMHANDLE, static_cast<unsigned long>(m_handles[i])) == line)
-                texts << shownText(m_messages[i]);
+        m_follower->Sync();
+        for (std::size_t entry = m_lines.firstAtOrBelow(line); entry < m_lines.size() && m_lines[entry] == line; ++entry)
+            texts << shownText(m_messages[m_order[entry]]);
     } else {
         const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), static_cast<long>(y));
         if (position < 0)

@@ -1,18 +1,22 @@
 #pragma once
 #include "diagnostic.h"
+#include "trackedlines.h"
 
 #include <QObject>
 #include <QPointer>
 #include <vector>
 
 class TDiagnosticList;
+class TLineFollower;
 class TRichEdit;
 
 // A compile's messages shown in the editor of their file: a red (error) or
 // amber (warning) mark in the margin of the line, a squiggle under the token
 // the message points at, and the message when the mouse rests on either.
 // Markers and indicators only: they move with the text as it is edited and
-// never touch its bytes, its Undo history or its modified flag.
+// never touch its bytes, its Undo history or its modified flag. They are put
+// on a line when it comes into view, so thousands of messages cost nothing
+// until they are seen.
 class TEditorMarks : public QObject {
     Q_OBJECT
 public:
@@ -23,7 +27,7 @@ public:
 
     // Puts these messages (all of the control's file) in place of the marks
     // it had; `from` is the list they came from.
-    void Set(const std::vector<kestova::Diagnostic> &messages, TDiagnosticList *from);
+    void Set(std::vector<kestova::Diagnostic> messages, TDiagnosticList *from);
     void Clear();
     TDiagnosticList *From() const { return m_from; }
     int Count() const { return static_cast<int>(m_messages.size()); }
@@ -32,11 +36,21 @@ public:
     // of a marked line (over the margin) or of a squiggle; empty elsewhere.
     QString HoverText(int x, int y) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     explicit TEditorMarks(TRichEdit *edit);
+    void placeShown();
+    void place(std::size_t entry);
 
     TRichEdit *m_edit;
     QPointer<TDiagnosticList> m_from;
     std::vector<kestova::Diagnostic> m_messages;
-    std::vector<int> m_handles; // per message, its margin marker's handle
+    // The messages by line: per entry, the message's index, its line (kept
+    // in step with edits), and whether its marks are on the text yet.
+    std::vector<std::size_t> m_order;
+    kestova::TrackedLines m_lines;
+    std::vector<bool> m_placed;
+    TLineFollower *m_follower;
 };

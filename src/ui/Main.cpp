@@ -544,8 +544,8 @@ void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
         if (lastEditor && (!only || lastEditor == only))
             byEditor[lastEditor].push_back(message);
     }
-    for (const auto &[editor, messages] : byEditor)
-        TEditorMarks::For(editor->RichEdit1)->Set(messages, from);
+    for (auto &[editor, messages] : byEditor)
+        TEditorMarks::For(editor->RichEdit1)->Set(std::move(messages), from);
 }
 
 TDiagnosticList *TMainForm::walkedMessages() const

@@ -298,6 +298,20 @@ void TRichEdit::AppendBytes(std::string_view bytes)
         SendScintilla(SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, SendScintilla(SCI_GETLINECOUNT) - onScreen)));
 }
 
+void TRichEdit::NoticeChangesAhead()
+{
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SendScintilla(SCI_GETMODEVENTMASK) |
+                                                                  SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+}
+
+std::pair<long, long> TRichEdit::ShownLines() const
+{
+    const long top = SendScintilla(SCI_GETFIRSTVISIBLELINE);
+    const long bottom = top + SendScintilla(SCI_LINESONSCREEN);
+    return {SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(top)),
+            SendScintilla(SCI_DOCLINEFROMVISIBLE, static_cast<unsigned long>(bottom))};
+}
+
 std::string_view TRichEdit::Bytes() const
 {
     const long length = SendScintilla(SCI_GETLENGTH);

@@ -43,6 +43,11 @@ public:
     // Adds bytes at the end of the text, shown as they are, outside the
     // Undo history.
     void AppendBytes(std::string_view bytes);
+    // From now on each insertion and removal is announced through
+    // SCN_MODIFIED before it is made (SC_MOD_BEFOREINSERT, _BEFOREDELETE).
+    void NoticeChangesAhead();
+    // The first and last document lines in view.
+    std::pair<long, long> ShownLines() const;
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const;
 

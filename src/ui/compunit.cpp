@@ -14,7 +14,7 @@ bool TCompOutForm::ReadMessages = true;
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow(prompts), m_prompts(prompts)
 {
-    Diagnostics = new TDiagnosticList(RichEdit1);
+    Diagnostics = new TDiagnosticList(RichEdit1, &m_parser.messages());
     setFont(RichEdit1->EditorFont());
     // Compiler output is read, not edited by line.
     RichEdit1->SetLineNumbers(false);
@@ -92,30 +92,31 @@ void TCompOutForm::AppendOutput(std::string_view bytes)
     RichEdit1->AppendBytes(bytes);
     m_fed += static_cast<long long>(bytes.size());
     if (m_readMessages)
-        m_parser.feed(bytes, [&](const kestova::OutputLine &line) { TakeLine(line, streamStart); });
+        m_parser.feed(bytes, lineSink(streamStart));
 }
 
-void TCompOutForm::TakeLine(const kestova::OutputLine &line, long long streamStart)
+kestova::JavacOutputParser::LineSink TCompOutForm::lineSink(long long streamStart)
+{
+    // The lines one piece completes follow each other in the text: the
+    // first is looked up, the others counted on from it.
+    return [this, streamStart, next = -1L](const kestova::OutputLine &line) mutable {
+        next = next < 0 ? RichEdit1->LineAt(streamStart + static_cast<long long>(line.end) - 1) : next;
+        TakeLine(line, next++);
+    };
+}
+
+void TCompOutForm::TakeLine(const kestova::OutputLine &line, long shown)
 {
     using kestova::LineRole;
-    const long shown = RichEdit1->LineAt(streamStart + static_cast<long long>(line.end) - 1);
     if (line.role == LineRole::Message)
         Diagnostics->ColourLine(shown, line.severity);
     if (line.message < 0)
         return;
     const auto index = static_cast<int>(line.message);
-    const kestova::Diagnostic &message = m_parser.messages().at(static_cast<std::size_t>(index));
-    switch (line.role) {
-    case LineRole::Message:
-        Diagnostics->Add(message, shown);
-        break;
-    case LineRole::Caret:
-    case LineRole::Detail:
-        Diagnostics->Update(index, message); // its column or text grew
-        [[fallthrough]];
-    default:
+    if (line.role == LineRole::Message)
+        Diagnostics->Add(m_parser.messages().at(static_cast<std::size_t>(index)), shown);
+    else
         Diagnostics->AddLine(index, shown);
-    }
 }
 
 void TCompOutForm::ReaderDone()
@@ -123,7 +124,7 @@ void TCompOutForm::ReaderDone()
     if (--m_readersRunning > 0)
         return;
     if (m_readMessages)
-        m_parser.finish([&](const kestova::OutputLine &line) { TakeLine(line, RichEdit1->Length() - m_fed); });
+        m_parser.finish(lineSink(RichEdit1->Length() - m_fed));
     SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser.errors(), m_parser.warnings())));
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);

@@ -72,7 +72,8 @@ private:
     void ReaderDone();
     // Shows output as it arrives, its messages coloured and tied to their lines.
     void AppendOutput(std::string_view bytes);
-    void TakeLine(const kestova::OutputLine &line, long long streamStart);
+    kestova::JavacOutputParser::LineSink lineSink(long long streamStart);
+    void TakeLine(const kestova::OutputLine &line, long shown);
 
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;

@@ -34,9 +34,10 @@ long lineHolding(const TRichEdit *edit, const QByteArray &text)
     return at < 0 ? -1 : edit->LineAt(at);
 }
 
-// Which colour indicator covers a line's text: 'e', 'w' or '-'.
-char colourOf(const TRichEdit *edit, long line)
+// Which colour indicator covers a line's text, as shown: 'e', 'w' or '-'.
+char colourOf(TRichEdit *edit, long line)
 {
+    edit->viewport()->grab(); // painted, as when it comes into view
     const long start = send(edit, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = send(edit, QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     char colour = '-';
@@ -130,7 +131,7 @@ private slots:
         form->OpenEditor(source, true);
         TCompOutForm *output = compile();
         QVERIFY(output);
-        const TRichEdit *out = output->RichEdit1;
+        TRichEdit *out = output->RichEdit1;
         const long warning = lineHolding(out, "Mix.java:3: warning: [deprecation]");
         const long error = lineHolding(out, "Mix.java:4: error: cannot find symbol");
         QVERIFY(warning >= 0 && error > warning);
@@ -159,6 +160,36 @@ private slots:
         QCOMPARE(list->AtLine(warning - 1), -1);
         QCOMPARE(list->AtLine(error + 4), 1); // "  location: ..."
         QCOMPARE(list->AtLine(error + 5), -1); // "1 error"
+
+        // The lines of the messages follow the user's edits of the output,
+        // line breaks typed in and taken out, as CR LF pairs are split and
+        // joined.
+        const auto owners = [&] {
+            QList<int> owner;
+            for (long line = 0; line < send(out, QsciScintillaBase::SCI_GETLINECOUNT); ++line)
+                owner << list->AtLine(line);
+            return owner;
+        };
+        const QList<int> before = owners();
+        const QList<int> twoAbove = QList<int>{-1, -1} + before;
+        out->ReplaceRange(0, 0, "typed\n\r\n");
+        QCOMPARE(owners(), twoAbove);
+        out->ReplaceRange(5, 6, ""); // "typed\r\n"
+        QCOMPARE(owners(), QList<int>{-1} + before);
+        out->ReplaceRange(5, 5, "\r"); // "typed\r\r\n"
+        QCOMPARE(owners(), twoAbove);
+        out->ReplaceRange(0, 8, "");
+        QCOMPARE(owners(), before);
+        // A break at the start of a message's line moves it down; one inside
+        // it leaves the message where it starts.
+        const long start = send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(warning));
+        out->ReplaceRange(start, start, "\n");
+        out->ReplaceRange(start + 3, start + 3, "\n");
+        QList<int> split = before;
+        split.insert(warning, -1);
+        split.insert(warning + 2, -1);
+        QCOMPARE(owners(), split);
+        QCOMPARE(colourOf(out, warning + 1), 'w');
     }
 
     void doubleClickAndEnterGoToTheSource()
@@ -325,8 +356,10 @@ private slots:
         QVERIFY(compile());
         TRichEdit *edit = useEditor->RichEdit1;
 
-        // Per line: the margin mark ('e', 'w', '-'), and the squiggled text.
-        const auto marksOf = [](const TRichEdit *e) {
+        // Per line: the margin mark ('e', 'w', '-'), and the squiggled text,
+        // as the editor shows them.
+        const auto marksOf = [](TRichEdit *e) {
+            e->viewport()->grab();
             QStringList lines;
             const long count = send(e, QsciScintillaBase::SCI_GETLINECOUNT);
             for (long line = 0; line < count; ++line) {
