@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
 
     StallWatch stalls;
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = benchThreadCpuMs();
     stalls.start();
     form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
     if (!prompts.messages.isEmpty())
@@ -93,7 +94,8 @@ int main(int argc, char *argv[])
             return; // a later message
         stalls.ticker.stop();
         TCompOutForm *output = editor->OutputForm;
-        std::printf("compile_ms=%.1f max_stall_ms=%lld output_bytes=%zu messages=%d\n", benchElapsedMs(start),
+        std::printf("compile_ms=%.1f main_cpu_ms=%.1f max_stall_ms=%lld output_bytes=%zu messages=%d\n",
+                    benchElapsedMs(start), benchThreadCpuMs() - startCpu,
                     static_cast<long long>(stalls.longestMs()), output ? output->RichEdit1->Bytes().size() : 0,
                     output ? output->Diagnostics->Count() : -1);
         // The walk runs once the verdict's box would have been answered.
