@@ -144,7 +144,10 @@ void TRichEdit::takeChangeNotices(bool take)
     // output streaming in, would cost time in proportion to the whole text.
     // So they come only while a reader listens. Caret and content updates
     // arrive either way, as SCN_UPDATEUI.
-    SendScintilla(SCI_SETMODEVENTMASK, take ? static_cast<unsigned long>(SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT) : 0UL);
+    // The notices before a change carry no such cost.
+    m_readerNotices = take;
+    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>((take ? SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT : 0) |
+                                                                  (m_changesAhead ? SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE : 0)));
 }
 
 void TRichEdit::accessibilityActiveChanged(bool active)
@@ -300,8 +303,8 @@ void TRichEdit::AppendBytes(std::string_view bytes)
 
 void TRichEdit::NoticeChangesAhead()
 {
-    SendScintilla(SCI_SETMODEVENTMASK, static_cast<unsigned long>(SendScintilla(SCI_GETMODEVENTMASK) |
-                                                                  SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE));
+    m_changesAhead = true;
+    takeChangeNotices(m_readerNotices);
 }
 
 std::pair<long, long> TRichEdit::ShownLines() const

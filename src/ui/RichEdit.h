@@ -166,6 +166,8 @@ private:
     // A screen reader starts or stops listening.
     void accessibilityActiveChanged(bool active) override;
     void takeChangeNotices(bool take);
+    bool m_readerNotices = false; // a screen reader hears of changes
+    bool m_changesAhead = false;  // changes are announced before they are made
 
     ILoader *createLoader(long long size);
     bool addBlock(ILoader *loader, std::string_view bytes);
