@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "fileload.h"
 #include "linecol.h"
+#include "longline.h"
 #include "openfile.h"
 #include "savefile.h"
 #include "textprobe.h"
@@ -527,19 +528,17 @@ void TRichEdit::applyLexer()
     kestova::Language shown = wantedLanguage();
     if (shown != kestova::Language::None && !hasStyleBytes() && !giveStyleBytes())
         shown = kestova::Language::None;
-    // A new document comes without a lexer, so it is always set anew here.
-    setDocumentLanguage(*this, shown);
-    // A long line is laid out whole at every change of it, each piece of one
-    // style measured by the font unless the control remembers its width.
-    // Coloured, each key would also colour the line again from its start;
-    // plain, it would be one piece measured anew at every key. So it is
-    // shown plain in pieces of two bytes, alternately of two styles that
-    // look the same: a few thousand distinct pieces, all remembered.
     if (m_longLines && !hasStyleBytes())
         giveStyleBytes();
-    if (m_longLines) { // in pieces before anything lays the line out
+    // A new document comes without a lexer, so it is always set anew here.
+    setDocumentLanguage(*this, shown);
+    // A long line is shown plain, in pieces (see longline.h). Its styles
+    // are all 0 now: they are cut before anything lays the line out.
+    if (m_longLines) {
+        std::string styles(static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)), '\0');
+        kestova::cutLongRuns(styles);
         SendScintilla(SCI_STARTSTYLING, 0UL);
-        styleLongLines(static_cast<int>(SendScintilla(SCI_GETLENGTH)));
+        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
     }
     SendScintilla(SCI_SETPOSITIONCACHE, m_longLines ? 1UL << 16 : 1024UL);
     if (shown != kestova::Language::None || m_longLines)
@@ -559,16 +558,22 @@ void TRichEdit::applyLexer()
 void TRichEdit::styleLongLines(int end)
 {
     // Asked for by the control (no lexer is set) up to where it shows the
-    // text; after an edit, from the edit on.
+    // text; after an edit, from the edit on. Text keeps its styles as it
+    // moves, so only what came in since, one run of style 0 where it came,
+    // can need cutting: a window at a time from there, until one needs
+    // nothing. The rest counts as styled as it is.
     if (!m_longLines || !hasStyleBytes())
         return;
-    const long long from = SendScintilla(SCI_GETENDSTYLED);
+    constexpr long long window = 4096;
     const long long to = std::min<long long>(end, SendScintilla(SCI_GETLENGTH));
-    if (to <= from)
-        return;
-    std::string styles(static_cast<std::size_t>(to - from), '\0');
-    for (long long i = from; i < to; ++i)
-        styles[static_cast<std::size_t>(i - from)] = static_cast<char>((i >> 1) & 1);
-    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from));
-    SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
+    for (long long from = SendScintilla(SCI_GETENDSTYLED); from < to; from += window) {
+        std::string styles(static_cast<std::size_t>(std::min(window, to - from)), '\0');
+        for (std::size_t i = 0; i < styles.size(); ++i)
+            styles[i] = static_cast<char>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(from) + i));
+        if (!kestova::cutLongRuns(styles))
+            break;
+        SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(from));
+        SendScintilla(SCI_SETSTYLINGEX, static_cast<unsigned long>(styles.size()), styles.data());
+    }
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(std::max(0LL, to)));
 }

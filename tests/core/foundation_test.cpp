@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "filefilter.h"
 #include "linecol.h"
+#include "longline.h"
 #include "savefile.h"
 #include "textentry.h"
 #include "textprobe.h"
@@ -184,6 +185,42 @@ TEST(TextProbe, LongestLine)
             EXPECT_EQ(p.hasLongLines(), c.longest >= longLineBytes);
         }
     }
+}
+
+TEST(LongLine, CutsLongRunsIntoAlternatingPieces)
+{
+    const auto run = [](std::size_t n, char style) { return std::string(n, style); };
+    const auto longestRun = [](const std::string &s, std::size_t from, std::size_t to) {
+        std::size_t longest = 0;
+        for (std::size_t i = from, n = 0; i < to; ++i)
+            longest = std::max(longest, n = (i > from && s[i] == s[i - 1]) ? n + 1 : 1);
+        return longest;
+    };
+    const std::size_t typed = longLineMaxRun;
+    const struct { std::string styles; std::size_t cutFrom, cutTo; } cases[] = {
+        {"", 0, 0},
+        {run(2, 0) + run(2, 1) + run(typed, 0) + run(3, 1), 0, 0}, // short runs stay
+        {run(typed + 1, 0), 0, typed + 1},                          // the whole document, as loaded
+        {run(2, 1) + run(1000, 0) + run(2, 1), 2, 1002},            // a paste between pieces
+        {run(3, 0) + run(typed + 7, 1), 3, typed + 10},             // a run of style 1 at the end
+    };
+    for (const auto &c : cases) {
+        std::string styles = c.styles;
+        EXPECT_EQ(cutLongRuns(styles), c.cutFrom != c.cutTo);
+        ASSERT_EQ(styles.size(), c.styles.size());
+        EXPECT_EQ(styles.substr(0, c.cutFrom), c.styles.substr(0, c.cutFrom));
+        EXPECT_EQ(styles.substr(c.cutTo), c.styles.substr(c.cutTo));
+        if (c.cutFrom == c.cutTo)
+            continue;
+        EXPECT_EQ(longestRun(styles, c.cutFrom, c.cutTo), longLinePiece);
+        EXPECT_TRUE(styles.find_first_not_of(std::string("\0\1", 2)) == std::string::npos);
+        if (c.cutFrom > 0) { // the first piece is unlike the byte before it
+            EXPECT_NE(styles[c.cutFrom], styles[c.cutFrom - 1]);
+        }
+    }
+    std::string loaded = run(typed + 1, 0);
+    cutLongRuns(loaded);
+    EXPECT_EQ(loaded.substr(0, 6), std::string("\0\0\1\1\0\0", 6));
 }
 
 class SaveFile : public ::testing::Test {
