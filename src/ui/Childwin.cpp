@@ -96,6 +96,7 @@ void TMDIChild::CompileStarted(TCompOutForm *output)
 {
     m_compiles.removeAll(nullptr);
     m_compiles.append(output);
+    RunIsLatest = false;
 }
 
 bool TMDIChild::CloseQuery()

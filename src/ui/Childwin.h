@@ -27,6 +27,8 @@ public:
 
     // A compile of this document has started with `output` as its window.
     void CompileStarted(TCompOutForm *output);
+    // Whether the latest of the two windows above is the run's.
+    bool RunIsLatest = false;
 
     // Throws, saying why, while the file is still being loaded: nothing may
     // write or compile a half-loaded document.

@@ -551,8 +551,20 @@ void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
 TDiagnosticList *TMainForm::walkedMessages() const
 {
     TDocumentWindow *active = ActiveDocument();
-    if (auto *editor = qobject_cast<TMDIChild *>(active))
-        return editor->OutputForm ? TDiagnosticList::Of(editor->OutputForm->RichEdit1) : m_lastWalked.data();
+    if (auto *editor = qobject_cast<TMDIChild *>(active)) {
+        // The editor's latest compile or run that has messages; when neither
+        // has, the latest of the two.
+        TDocumentWindow *compiled = editor->OutputForm, *ran = editor->RunForm;
+        TDocumentWindow *latest = editor->RunIsLatest ? ran : compiled, *other = editor->RunIsLatest ? compiled : ran;
+        TDiagnosticList *fallback = nullptr;
+        for (TDocumentWindow *output : {latest, other}) {
+            TDiagnosticList *messages = output ? TDiagnosticList::Of(output->RichEdit1) : nullptr;
+            if (messages && messages->Count() > 0)
+                return messages;
+            fallback = fallback ? fallback : messages;
+        }
+        return fallback ? fallback : m_lastWalked.data();
+    }
     return active ? TDiagnosticList::Of(active->RichEdit1) : nullptr;
 }
 
@@ -767,6 +779,7 @@ void TMainForm::startRun(TMDIChild *editor)
     connect(output, &TRunOutForm::RunEnded, this, &TMainForm::UpdateMenuItems);
     addChild(output);
     editor->RunForm = output;
+    editor->RunIsLatest = true;
     UpdateMenuItems();
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -246,6 +247,17 @@ private slots:
         QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat java.base/"))), -1);
         // The first frame with a source belongs to the line that starts its trace.
         QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat util.Helper.fail"))), 1);
+
+        // Next Error from the program's editor walks the run's frames: its
+        // compile printed nothing.
+        for (QMdiSubWindow *window : form->findChild<QMdiArea *>()->subWindowList())
+            if (auto *editor = qobject_cast<TMDIChild *>(window); editor && editor->Caption() == tool)
+                form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        QCOMPARE(form->ActiveEditor()->Caption(), tool);
+        QVERIFY(item(*form, "NextErrorItem")->isEnabled());
+        item(*form, "NextErrorItem")->trigger();
+        QCOMPARE(messages->Current(), 0);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 5);
 
         // Enter on the Caused by line opens the helper at its line.
         out->RichEdit1->SetSelection(text.indexOf("Caused by:"), 0);
