@@ -194,6 +194,10 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+    // What was typed counts as styled at once: the paint that follows then
+    // finds the long line laid out as it is, instead of checking it again.
+    if (m_longLines)
+        styleLongLines(static_cast<int>(SendScintilla(SCI_GETLENGTH)));
 }
 
 long long TRichEdit::blankRunBefore(long long from, long long limit) const
