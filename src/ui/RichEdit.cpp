@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <unistd.h>
 #include <utility>
@@ -391,9 +392,26 @@ std::pair<long long, long long> TRichEdit::CaretLineColumn() const
             SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
         return std::string_view(text, static_cast<std::size_t>(to - from));
     };
+    // In a long line the count goes on from the last one while nothing
+    // before that place was edited since: every edit lowers the control's
+    // styled end to where it was made, and the pieces' styling (the only
+    // thing raising it again) notes how low it had gone.
+    long from = lineStart;
+    long long column = 0;
+    if (m_longLines) {
+        const long edited = std::min(m_editedFrom, static_cast<long>(SendScintilla(SCI_GETENDSTYLED)));
+        if (m_column.lineStart == lineStart && m_column.pos <= pos && edited >= m_column.pos) {
+            from = m_column.pos;
+            column = m_column.count;
+        }
+    }
     const bool utf8 = IsUtf8();
-    const long long column = kestova::countCharacters(span(lineStart, std::min(pos, gap)), utf8) +
-                             kestova::countCharacters(span(std::max(lineStart, gap), pos), utf8);
+    column += kestova::countCharacters(span(from, std::min(pos, gap)), utf8) +
+              kestova::countCharacters(span(std::max(from, gap), pos), utf8);
+    if (m_longLines) {
+        m_column = {lineStart, pos, column};
+        m_editedFrom = std::numeric_limits<long>::max();
+    }
     return {line + 1, column + 1};
 }
 
@@ -534,6 +552,7 @@ void TRichEdit::applyLexer()
     setDocumentLanguage(*this, shown);
     // A long line is shown plain, in pieces (see longline.h). Its styles
     // are all 0 now: they are cut before anything lays the line out.
+    m_column = {};
     if (m_longLines) {
         std::string styles(static_cast<std::size_t>(SendScintilla(SCI_GETLENGTH)), '\0');
         kestova::cutLongRuns(styles);
@@ -566,7 +585,9 @@ void TRichEdit::styleLongLines(int end)
         return;
     constexpr long long window = 4096;
     const long long to = std::min<long long>(end, SendScintilla(SCI_GETLENGTH));
-    for (long long from = SendScintilla(SCI_GETENDSTYLED); from < to; from += window) {
+    const long edited = SendScintilla(SCI_GETENDSTYLED);
+    m_editedFrom = std::min(m_editedFrom, edited);
+    for (long long from = edited; from < to; from += window) {
         std::string styles(static_cast<std::size_t>(std::min(window, to - from)), '\0');
         for (std::size_t i = 0; i < styles.size(); ++i)
             styles[i] = static_cast<char>(SendScintilla(SCI_GETSTYLEAT, static_cast<unsigned long>(from) + i));

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <Qsci/qsciscintilla.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -206,6 +207,15 @@ private:
     kestova::Language m_language = kestova::Language::None;
     kestova::Language m_shown = kestova::Language::None;
     bool m_longLines = false;
+    // The caret's last column count in a long line, and the lowest place
+    // edited since (see CaretLineColumn).
+    struct ColumnCount {
+        long lineStart = -1;
+        long pos = -1;
+        long long count = 0;
+    };
+    mutable ColumnCount m_column;
+    mutable long m_editedFrom = std::numeric_limits<long>::max();
 
     // A load on a thread. The main thread makes and ends it; while it runs,
     // only the load thread touches the loader's document and the probe.

@@ -356,6 +356,11 @@ private slots:
         QCOMPARE(text(child), typed);
         QTRY_COMPARE(child->PanelText(0),
                      QString::fromStdString(kestova::lineColumnText(1, columnAfter(line.left(middle) + "y"))));
+        // An edit before the caret that leaves it where it is in the text
+        // counts too.
+        edit.SendScintilla(QsciScintillaBase::SCI_INSERTTEXT, 0UL, "\xC3\xA9");
+        QCOMPARE(edit.CaretLineColumn(), std::pair(1LL, columnAfter("\xC3\xA9" + line.left(middle) + "y")));
+        edit.SendScintilla(QsciScintillaBase::SCI_DELETERANGE, 0UL, 2L);
         item(*form, "FileSaveItem")->trigger();
         QCOMPARE(readAll(path(name)), typed);
 
