@@ -106,10 +106,15 @@ int TDiagnosticList::Step(int direction)
 
 void TDiagnosticList::SetCurrent(int index)
 {
-    m_current = index;
-    m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETEALL, static_cast<unsigned long>(marks::currentMessage));
     m_follower->Sync();
-    const long line = m_lines[m_heads.at(static_cast<std::size_t>(index))];
+    const auto headLine = [this](int message) { return m_lines[m_heads.at(static_cast<std::size_t>(message))]; };
+    // The mark sits where the message it marked starts, followed through
+    // edits as markers are; removing it there spares a pass over all lines.
+    if (m_current >= 0)
+        m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, static_cast<unsigned long>(headLine(m_current)),
+                              static_cast<long>(marks::currentMessage));
+    m_current = index;
+    const long line = headLine(index);
     m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADD, static_cast<unsigned long>(line), marks::currentMessage);
     m_edit->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
 }
