@@ -120,14 +120,17 @@ for _ in 1 2 3; do diag --off | sed 's/^/off /'; diag | sed 's/^/on /'; done > "
 field() { sed -nE "s/.*$1=([0-9.]+).*/\1/p"; }
 off_ms=$(grep '^off compile' "$work/diag" | field compile_ms | median)
 on_ms=$(grep '^on compile' "$work/diag" | field compile_ms | median)
+off_cpu=$(grep '^off compile' "$work/diag" | field main_cpu_ms | median)
+on_cpu=$(grep '^on compile' "$work/diag" | field main_cpu_ms | median)
 on_stall=$(grep '^on compile' "$work/diag" | field max_stall_ms | sort -n | tail -1)
 messages=$(grep '^on compile' "$work/diag" | field messages | sort -n | head -1)
 step_median=$(grep '^on steps' "$work/diag" | field step_median_ms | median)
 step_worst=$(grep '^on steps' "$work/diag" | field step_worst_ms | sort -n | tail -1)
 walks=$(grep -c '^on steps=10000 ' "$work/diag" || true)
-awk -v a="$on_ms" -v b="$off_ms" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" 'BEGIN{
+awk -v a="$on_ms" -v b="$off_ms" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" 'BEGIN{
   if (n != 10000 || k != 3) { printf "diagnostics: wrong result (%d messages read, %d of 3 walks complete)\n", n, k; exit 1 }
   printf "diagnostics, 10,000 messages: %.0f ms on vs %.0f ms off = %.2fx (goal <= 1.1x)\n", a, b, a/b
+  printf "diagnostics, 10,000 messages: main-thread CPU %.0f ms on vs %.0f ms off = %.2fx\n", c, d, c/d
   printf "diagnostics, 10,000 messages: longest main-thread stall %d ms (goal <= 50 ms)\n", s
   printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w }'
 
