@@ -34,10 +34,18 @@ long lineHolding(const TRichEdit *edit, const QByteArray &text)
     return at < 0 ? -1 : edit->LineAt(at);
 }
 
+// Scrolls a line to the top of the view and paints, as when the user
+// scrolls to it: colours and marks go on lines as they come into view.
+void showLine(TRichEdit *edit, long line)
+{
+    send(edit, QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(line));
+    edit->viewport()->grab();
+}
+
 // Which colour indicator covers a line's text, as shown: 'e', 'w' or '-'.
 char colourOf(TRichEdit *edit, long line)
 {
-    edit->viewport()->grab(); // painted, as when it comes into view
+    showLine(edit, line);
     const long start = send(edit, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = send(edit, QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     char colour = '-';
@@ -359,10 +367,10 @@ private slots:
         // Per line: the margin mark ('e', 'w', '-'), and the squiggled text,
         // as the editor shows them.
         const auto marksOf = [](TRichEdit *e) {
-            e->viewport()->grab();
             QStringList lines;
             const long count = send(e, QsciScintillaBase::SCI_GETLINECOUNT);
             for (long line = 0; line < count; ++line) {
+                showLine(e, line);
                 const long set = send(e, QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line));
                 QString shown = set & (1L << marks::errorMark) ? "e" : set & (1L << marks::warningMark) ? "w" : "-";
                 const long start = send(e, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -376,6 +384,7 @@ private slots:
                 }
                 lines << shown;
             }
+            send(e, QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 0);
             return lines.join(' ');
         };
         QCOMPARE(marksOf(edit), QStringLiteral("- - w. - e1 - -"));
