@@ -52,6 +52,8 @@ TEditorMarks::TEditorMarks(TRichEdit *edit) : QObject(edit), m_edit(edit)
     });
     connect(edit, &TRichEdit::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
     m_follower = new TLineFollower(edit, {&m_lines});
+    // The marks belong to the text they were made for.
+    connect(edit, &TRichEdit::DocumentReplaced, this, &TEditorMarks::Clear);
     edit->viewport()->installEventFilter(this);
 }
 

@@ -7,6 +7,8 @@ TLineFollower::TLineFollower(TRichEdit *edit, std::initializer_list<kestova::Tra
 {
     edit->NoticeChangesAhead();
     connect(edit, &TRichEdit::SCN_MODIFIED, this, [this](int position, int type) { announced(position, type); });
+    // A change announced in a document that has gone is no change here.
+    connect(edit, &TRichEdit::DocumentReplaced, this, [this] { m_pending = false; });
 }
 
 void TLineFollower::announced(int position, int type)

@@ -509,6 +509,7 @@ void TRichEdit::adoptDocument(long document)
     SendScintilla(SCI_SETTABWIDTH, tabWidth);
     SendScintilla(SCI_SETINDENT, indent);
     SendScintilla(SCI_SETUSETABS, useTabs);
+    emit DocumentReplaced();
 }
 
 bool TRichEdit::giveStyleBytes()

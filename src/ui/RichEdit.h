@@ -150,6 +150,9 @@ signals:
     void ColouringSet();
     // Text was kept out, and why; an empty reason once text goes in again.
     void InputRefusal(const QString &reason);
+    // The control shows another document (a file loaded or read again):
+    // markers and indicators of the old one are gone with it.
+    void DocumentReplaced();
 
 public slots:
     void paste() override;

@@ -423,6 +423,11 @@ private slots:
         QVERIFY(compile());
         QCOMPARE(marksOf(edit), QStringLiteral("- - - w. - e1 - -"));
         QCOMPARE(marksOf(helperEditor->RichEdit1), QStringLiteral("- - - - - -"));
+
+        // The file read again from disk: the marks were for the text that went.
+        useEditor->Reload();
+        QCOMPARE(marksOf(edit), QStringLiteral("- - - - - - - -"));
+        QCOMPARE(marks->HoverText(3, pointAt(5, 0).y()), QString());
     }
 
     void goesToTheLineInTheMiddleOfTheView()
