@@ -52,7 +52,7 @@ void TDiagnosticList::ColourLine(long line, kestova::Severity severity)
     m_coloured.push_back(false);
 }
 
-void TDiagnosticList::colourShown()
+void TDiagnosticList::ColourShown()
 {
     m_follower->Sync();
     const auto [first, last] = m_edit->ShownLines();
@@ -128,7 +128,7 @@ void TDiagnosticList::activate(int index)
 bool TDiagnosticList::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Paint && watched == m_edit->viewport() && !m_colourLines.empty())
-        colourShown();
+        ColourShown();
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

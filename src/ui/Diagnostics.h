@@ -50,6 +50,10 @@ public:
 
     // Lines are added in the order of the output, each at or below the last.
     void ColourLine(long line, kestova::Severity severity);
+    // Puts the colours on the lines in view. A paint does it too, but then
+    // the colours ask for a second paint: after text arrives, before the
+    // paint it asks for, is the time.
+    void ColourShown();
     // Returns the message's index: messages are numbered in the order added
     // (with shared messages, that of the shared message, which is not copied).
     int Add(const kestova::Diagnostic &message, long line);
@@ -84,7 +88,6 @@ protected:
 
 private:
     void activate(int index);
-    void colourShown();
 
     TRichEdit *m_edit;
     const std::vector<kestova::Diagnostic> *m_shared;

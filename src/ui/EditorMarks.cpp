@@ -108,7 +108,8 @@ void TEditorMarks::Set(std::vector<kestova::Diagnostic> messages, TDiagnosticLis
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),
                           static_cast<long>(markMarginWidth));
     m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(dwellMs));
-    m_edit->viewport()->update();
+    // Now rather than at the paint, where the marks would ask for another.
+    placeShown();
 }
 
 bool TEditorMarks::eventFilter(QObject *watched, QEvent *event)

@@ -91,8 +91,10 @@ void TCompOutForm::AppendOutput(std::string_view bytes)
     const long long streamStart = RichEdit1->Length() - m_fed;
     RichEdit1->AppendBytes(bytes);
     m_fed += static_cast<long long>(bytes.size());
-    if (m_readMessages)
+    if (m_readMessages) {
         m_parser.feed(bytes, lineSink(streamStart));
+        Diagnostics->ColourShown();
+    }
 }
 
 kestova::JavacOutputParser::LineSink TCompOutForm::lineSink(long long streamStart)
