@@ -67,29 +67,37 @@ void TRunOutForm::createInputRow()
 
 TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
 {
-    std::unique_ptr<TRunOutForm> form(new TRunOutForm(prompts, owner, plan));
-    QPointer<TRunOutForm> window(form.get());
+    // The program starts before its window is made, so that its start-up
+    // and the window's overlap. Nothing it prints is handed over before the
+    // main thread returns to its event loop, by when the window is there.
+    QElapsedTimer clock;
+    clock.start();
+    const auto window = std::make_shared<QPointer<TRunOutForm>>();
     TJobLink::Callbacks callbacks{
         [window](kestova::Stream stream, std::string_view bytes) {
-            if (window)
-                window->Output(stream, bytes);
+            if (*window)
+                (*window)->Output(stream, bytes);
         },
         [](kestova::Stream) {},
         [window](const kestova::ExitStatus &status) {
-            if (window)
-                window->Ended(status);
+            if (*window)
+                (*window)->Ended(status);
         },
     };
     kestova::ProcessJob::Options options;
     options.workingDirectory = plan.workingDirectory;
     options.withInput = true;
+    TJobLink *link = nullptr;
     try {
-        form->m_link = TJobLink::Start(plan.argv, options, std::move(callbacks));
+        link = TJobLink::Start(plan.argv, options, std::move(callbacks));
     } catch (const kestova::KvError &) {
         throw kestova::KvError("Cannot start " + plan.argv.front());
     }
-    form->m_clock.start();
-    return form.release();
+    auto *form = new TRunOutForm(prompts, owner, plan);
+    *window = form;
+    form->m_link = link;
+    form->m_clock = clock;
+    return form;
 }
 
 bool TRunOutForm::Running() const
