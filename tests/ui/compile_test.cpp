@@ -19,24 +19,14 @@
 class CompileTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestFolder> dir;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<TMainForm> form;
-
-    QString write(const QString &name, const QByteArray &text)
-    {
-        QFile f(dir->filePath(name));
-        f.open(QIODevice::WriteOnly);
-        f.write(text);
-        return f.fileName();
-    }
 
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
-        write("TOLVANE.INI", "");
+        dir = std::make_unique<TestFolder>();
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
         form->show();
@@ -60,9 +50,8 @@ private slots:
     void helloCompilesIntoADirectoryWithABlank()
     {
         QDir(dir->path()).mkpath("my classes");
-        QDir(dir->path()).mkpath("src dir");
-        const QString source = write("src dir/Hello.java",
-                                     "public class Hello { public static void main(String[] a) {} }\n");
+        const QString source = dir->write("src dir/Hello.java",
+                                          "public class Hello { public static void main(String[] a) {} }\n");
         form->findChild<TCompileOptForm *>()->DirectoryPath->setText(dir->filePath("my classes"));
         auto *g = form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox1");
         g->setChecked(true);
@@ -79,9 +68,8 @@ private slots:
     void neighboursAreFoundWhereverTheProgramStarted()
     {
         // The test runs elsewhere; the compile must run in the sources' folder.
-        QDir(dir->path()).mkpath("app");
-        write("app/B.java", "class B { static int two() { return 2; } }\n");
-        const QString use = write("app/Use.java", "class Use { int x = B.two(); }\n");
+        dir->write("app/B.java", "class B { static int two() { return 2; } }\n");
+        const QString use = dir->write("app/Use.java", "class Use { int x = B.two(); }\n");
         const QString here = QDir::currentPath();
         QVERIFY(here != dir->filePath("app"));
         form->OpenEditor(use, true);
@@ -94,7 +82,7 @@ private slots:
 
     void errorsStayInTheWindow()
     {
-        const QString source = write("Broken.java", "public class Broken { int x = ; }\n");
+        const QString source = dir->write("Broken.java", "public class Broken { int x = ; }\n");
         form->OpenEditor(source, true);
         form->ActiveEditor()->RichEdit1->ReplaceRange(0, 0, " ");
         prompts->answers = {Prompts::Answer::No};
@@ -130,15 +118,15 @@ private slots:
         QDir(dir->path()).mkpath("jdk");
         QVERIFY(QFile::link(KESTOVA_STANDIN_COMPILER, dir->filePath("jdk/javac")));
         form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("jdk"));
-        const QString source = write("Slow.java", "record " + dir->filePath("started").toUtf8() + "\nwaitfor " +
-                                                      dir->filePath("go").toUtf8() + "\nout late\n");
+        const QString source = dir->write("Slow.java", "record " + dir->filePath("started").toUtf8() + "\nwaitfor " +
+                                                           dir->filePath("go").toUtf8() + "\nout late\n");
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
         QTRY_VERIFY(QFile::exists(dir->filePath("started")));
         // The second compile finds a file of its own that prints nothing.
         QVERIFY(QFile::remove(source));
-        write("Slow.java", "");
+        dir->write("Slow.java", "");
         form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
         item(*form, "CompileItem")->trigger();
         QTRY_COMPARE(prompts->messages, QStringList{source + " done compiling."});
@@ -149,7 +137,7 @@ private slots:
         QVERIFY(form->isVisible());
         QCOMPARE(form->ActiveEditor() ? 1 : 0, 1);
 
-        write("go", "");
+        dir->write("go", "");
         QTRY_COMPARE(prompts->messages.size(), 2);
         QCOMPARE(prompts->messages.at(1), source + " done compiling.\n\nPossible errors!");
         item(*form, "FileExitItem")->trigger();
@@ -159,7 +147,7 @@ private slots:
     void missingCompiler()
     {
         form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("no jdk"));
-        form->OpenEditor(write("A.java", "class A {}"), true);
+        form->OpenEditor(dir->write("A.java", "class A {}"), true);
         const int readers = RunningReaders;
         item(*form, "CompileItem")->trigger();
         QCOMPARE(prompts->errors, QStringList{"CreateProcess failed."});
@@ -194,7 +182,7 @@ private slots:
             qputenv("LANG", lang);
             qputenv("LC_ALL", all);
         });
-        form->OpenEditor(write("Enc.java", text), true);
+        form->OpenEditor(dir->write("Enc.java", text), true);
         QCOMPARE(form->ActiveEditor()->RichEdit1->IsUtf8(), shownAsUtf8);
         item(*form, "CompileItem")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);

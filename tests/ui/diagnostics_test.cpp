@@ -80,17 +80,10 @@ void doubleClick(QWidget *widget, QPoint at)
 class DiagnosticsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestFolder> dir;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<TMainForm> form;
 
-    QString write(const QString &name, const QByteArray &text)
-    {
-        const QString path = dir->filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        writeAll(path, text);
-        return path;
-    }
 
     QMdiArea *mdiArea() const { return part<QMdiArea>(*form, "MdiArea"); }
 
@@ -114,9 +107,7 @@ class DiagnosticsTest : public QObject {
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
-        write("TOLVANE.INI", "");
+        dir = std::make_unique<TestFolder>();
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
         form->resize(900, 700);
@@ -130,11 +121,11 @@ private slots:
 
     void colouredLinesAndCount()
     {
-        const QString source = write("Mix.java", "import java.util.Date;\n"
-                                                 "public class Mix {\n"
-                                                 "    int y = new Date().getYear();\n"
-                                                 "    int z = missing;\n"
-                                                 "}\n");
+        const QString source = dir->write("Mix.java", "import java.util.Date;\n"
+                                                      "public class Mix {\n"
+                                                      "    int y = new Date().getYear();\n"
+                                                      "    int z = missing;\n"
+                                                      "}\n");
         form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
         form->OpenEditor(source, true);
         TCompOutForm *output = compile();
@@ -204,9 +195,9 @@ private slots:
     {
         // A tab and a non-ASCII letter before the error: columns are counted
         // as the editor counts them.
-        const QString source = write("T.java", "class T {\n"
-                                               "\tString s = \"\xc3\xa9t\xc3\xa9\"; int x = \"a\";\n"
-                                               "}\n");
+        const QString source = dir->write("T.java", "class T {\n"
+                                                    "\tString s = \"\xc3\xa9t\xc3\xa9\"; int x = \"a\";\n"
+                                                    "}\n");
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         TCompOutForm *output = compile();
@@ -246,14 +237,14 @@ private slots:
 
     void aMessageInAFileNotOpenOpensIt()
     {
-        const QString use = write("two files/Use.java", "public class Use {\n"
-                                                       "    int n = new Helper().count();\n"
-                                                       "}\n");
-        const QString helper = write("two files/Helper.java", "public class Helper {\n"
-                                                             "    int count() {\n"
-                                                             "        return \"x\".lenght();\n"
-                                                             "    }\n"
-                                                             "}\n");
+        const QString use = dir->write("two files/Use.java", "public class Use {\n"
+                                                            "    int n = new Helper().count();\n"
+                                                            "}\n");
+        const QString helper = dir->write("two files/Helper.java", "public class Helper {\n"
+                                                                  "    int count() {\n"
+                                                                  "        return \"x\".lenght();\n"
+                                                                  "    }\n"
+                                                                  "}\n");
         form->OpenEditor(use, true);
         TCompOutForm *output = compile();
         QVERIFY(output);
@@ -275,17 +266,17 @@ private slots:
 
     void nextAndPreviousErrorWalkTheMessages()
     {
-        const QString use = write("walk/Use.java", "import java.util.Date;\n"
-                                                  "public class Use {\n"
-                                                  "    int y = new Date().getYear();\n"
-                                                  "    int n = new Helper().count();\n"
-                                                  "    String s = 1;\n"
-                                                  "}\n");
-        const QString helper = write("walk/Helper.java", "public class Helper {\n"
-                                                        "    int count() {\n"
-                                                        "        return \"x\".lenght();\n"
-                                                        "    }\n"
-                                                        "}\n");
+        const QString use = dir->write("walk/Use.java", "import java.util.Date;\n"
+                                                       "public class Use {\n"
+                                                       "    int y = new Date().getYear();\n"
+                                                       "    int n = new Helper().count();\n"
+                                                       "    String s = 1;\n"
+                                                       "}\n");
+        const QString helper = dir->write("walk/Helper.java", "public class Helper {\n"
+                                                             "    int count() {\n"
+                                                             "        return \"x\".lenght();\n"
+                                                             "    }\n"
+                                                             "}\n");
         QAction *next = item(*form, "NextErrorItem");
         QAction *previous = item(*form, "PreviousErrorItem");
         QCOMPARE(next->shortcut(), QKeySequence(Qt::Key_F8));
@@ -350,12 +341,12 @@ private slots:
                                    "    int n = new Helper().count();\n"
                                    "    String s = 1;\n"
                                    "}\n";
-        const QString use = write("marks/Use.java", useText);
-        const QString helper = write("marks/Helper.java", "public class Helper {\n"
-                                                         "    int count() {\n"
-                                                         "        return \"x\".lenght();\n"
-                                                         "    }\n"
-                                                         "}\n");
+        const QString use = dir->write("marks/Use.java", useText);
+        const QString helper = dir->write("marks/Helper.java", "public class Helper {\n"
+                                                              "    int count() {\n"
+                                                              "        return \"x\".lenght();\n"
+                                                              "    }\n"
+                                                              "}\n");
         form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox8")->setChecked(true); // deprecation
         form->OpenEditor(helper, true);
         TMDIChild *helperEditor = form->ActiveEditor();
@@ -439,7 +430,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             text += "    // filler\n";
         text += "}\n";
-        const QString source = write("Far.java", text);
+        const QString source = dir->write("Far.java", text);
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         QVERIFY(compile());
@@ -454,7 +445,7 @@ private slots:
 
     void opensTheFileWhenNoWindowHasIt()
     {
-        const QString source = write("src/Shown.java", "class Shown {\n  int a;\n  int b;\n}\n");
+        const QString source = dir->write("src/Shown.java", "class Shown {\n  int a;\n  int b;\n}\n");
         QCOMPARE(form->Documents().size(), 0);
         // Spelled through "..", as a compile in another directory names it.
         const std::string spelled = (dir->path() + "/src/../src/Shown.java").toStdString();

@@ -27,7 +27,7 @@
 class MainTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestFolder> dir;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<TMainForm> form;
     QString oldCwd;
@@ -44,11 +44,9 @@ class MainTest : public QObject {
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        dir = std::make_unique<TestFolder>();
         oldCwd = QDir::currentPath();
         QDir::setCurrent(dir->path());
-        writeAll(dir->filePath("TOLVANE.INI"), ""); // not a first start
         prompts = std::make_unique<ScriptedPrompts>();
     }
     void cleanup()

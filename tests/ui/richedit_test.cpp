@@ -18,7 +18,7 @@ using Base = QsciScintillaBase;
 class RichEditTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestFolder> dir;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<TMainForm> form;
     QString oldCwd;
@@ -51,11 +51,9 @@ class RichEditTest : public QObject {
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
+        dir = std::make_unique<TestFolder>();
         oldCwd = QDir::currentPath();
         QDir::setCurrent(dir->path());
-        writeAll(dir->filePath("TOLVANE.INI"), "");
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{QStringLiteral("kestova")});
         form->show();

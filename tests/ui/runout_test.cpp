@@ -49,17 +49,11 @@ bool markedAsError(const TDocumentWindow *w, qsizetype at)
 class RunOutTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TestFolder> dir;
     std::unique_ptr<ScriptedPrompts> prompts;
     std::unique_ptr<TMainForm> form;
     TMDIChild *editor = nullptr; // the one run() ran
 
-    QString write(const QString &name, const QByteArray &text)
-    {
-        QDir(dir->path()).mkpath(QFileInfo(dir->filePath(name)).path());
-        writeAll(dir->filePath(name), text);
-        return dir->filePath(name);
-    }
     TCompileOptForm *options() const { return form->findChild<TCompileOptForm *>(); }
     // F5 on the source's editor window; returns its run window once it shows.
     TRunOutForm *run(const QString &source)
@@ -75,9 +69,7 @@ class RunOutTest : public QObject {
 private slots:
     void init()
     {
-        dir = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_CONFIG_HOME", dir->path().toUtf8());
-        write("TOLVANE.INI", "");
+        dir = std::make_unique<TestFolder>();
         prompts = std::make_unique<ScriptedPrompts>();
         form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
         showAndStart(*form);
@@ -111,11 +103,11 @@ private slots:
     // the status bar, never in a box.
     void plainClassIsCompiledThenRun()
     {
-        const QString source = write("src/Hello.java", "public class Hello { public static void main(String[] a) {\n"
-                                                       "  System.out.println(\"hi from \" + System.getProperty(\"user.dir\"));\n"
-                                                       "  System.out.flush();\n"
-                                                       "  System.err.println(\"oops\");\n"
-                                                       "  System.exit(3); } }\n");
+        const QString source = dir->write("src/Hello.java", "public class Hello { public static void main(String[] a) {\n"
+                                                            "  System.out.println(\"hi from \" + System.getProperty(\"user.dir\"));\n"
+                                                            "  System.out.flush();\n"
+                                                            "  System.err.println(\"oops\");\n"
+                                                            "  System.exit(3); } }\n");
         TRunOutForm *out = run(source);
         QVERIFY(out);
         QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Hello exited with code 3"), javaTimeout);
@@ -136,9 +128,9 @@ private slots:
     void packagedClassRunsWithItsRoot()
     {
         const QString source =
-            write("proj/a/b/Tool.java", "/* tool */ package a.b;\npublic class Tool { public static void main(String[] a) {\n"
-                                        "  System.out.println(Tool.class.getName() + \" \" + System.getProperty(\"java.class.path\")\n"
-                                        "    + \" \" + System.getProperty(\"user.dir\")); } }\n");
+            dir->write("proj/a/b/Tool.java", "/* tool */ package a.b;\npublic class Tool { public static void main(String[] a) {\n"
+                                             "  System.out.println(Tool.class.getName() + \" \" + System.getProperty(\"java.class.path\")\n"
+                                             "    + \" \" + System.getProperty(\"user.dir\")); } }\n");
         options()->ClassPath->setText(QStringLiteral("/nowhere/lib.jar"));
         options()->DirectoryPath->setText(QStringLiteral("../../classes"));
         TRunOutForm *out = run(source);
@@ -153,12 +145,12 @@ private slots:
     // Lines typed under the text reach the program; Ctrl+D ends its input.
     void inputTypedReachesTheProgram()
     {
-        const QString source = write("Echo.java", "import java.io.*;\npublic class Echo { public static void main(String[] a)"
-                                                  " throws IOException {\n"
-                                                  "  BufferedReader in = new BufferedReader(new InputStreamReader(System.in));\n"
-                                                  "  System.out.println(\"ready\");\n"
-                                                  "  for (String l; (l = in.readLine()) != null;) System.out.println(\"got \" + l);\n"
-                                                  "  System.out.println(\"bye\"); } }\n");
+        const QString source = dir->write("Echo.java", "import java.io.*;\npublic class Echo { public static void main(String[] a)"
+                                                       " throws IOException {\n"
+                                                       "  BufferedReader in = new BufferedReader(new InputStreamReader(System.in));\n"
+                                                       "  System.out.println(\"ready\");\n"
+                                                       "  for (String l; (l = in.readLine()) != null;) System.out.println(\"got \" + l);\n"
+                                                       "  System.out.println(\"bye\"); } }\n");
         TRunOutForm *out = run(source);
         QVERIFY(out);
         QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("ready\n"), javaTimeout);
@@ -176,8 +168,8 @@ private slots:
     // starts without compiling; Exit while it runs asks, and No keeps all.
     void stopAndExitWhileRunning()
     {
-        const QString source = write("Loop.java", "public class Loop { public static void main(String[] a) throws Exception {\n"
-                                                  "  for (;;) { System.out.println(\"tick\"); Thread.sleep(20); } } }\n");
+        const QString source = dir->write("Loop.java", "public class Loop { public static void main(String[] a) throws Exception {\n"
+                                                       "  for (;;) { System.out.println(\"tick\"); Thread.sleep(20); } } }\n");
         TRunOutForm *out = run(source);
         QVERIFY(out);
         QTRY_VERIFY_WITH_TIMEOUT(textOf(out).startsWith("tick\n"), javaTimeout);
@@ -214,14 +206,14 @@ private slots:
     // JDK's own frames stay plain. Next Error walks them.
     void stackTraceLeadsToTheSource()
     {
-        const QString tool = write("proj/a/b/Tool.java", "package a.b;\npublic class Tool {\n"
-                                                         "  public static void main(String[] a) {\n"
-                                                         "    try { util.Helper.fail(); }\n"
-                                                         "    catch (RuntimeException e) { throw new IllegalStateException(\"outer\", e); }\n"
-                                                         "  } }\n");
-        const QString helper = write("proj/util/Helper.java", "package util;\npublic class Helper {\n"
-                                                              "  public static void fail() {\n"
-                                                              "    java.util.List.of().get(0);\n  } }\n");
+        const QString tool = dir->write("proj/a/b/Tool.java", "package a.b;\npublic class Tool {\n"
+                                                              "  public static void main(String[] a) {\n"
+                                                              "    try { util.Helper.fail(); }\n"
+                                                              "    catch (RuntimeException e) { throw new IllegalStateException(\"outer\", e); }\n"
+                                                              "  } }\n");
+        const QString helper = dir->write("proj/util/Helper.java", "package util;\npublic class Helper {\n"
+                                                                   "  public static void fail() {\n"
+                                                                   "    java.util.List.of().get(0);\n  } }\n");
         // The compiler finds the helper's source on the class path.
         options()->ClassPath->setText(dir->filePath("proj"));
         TRunOutForm *out = run(tool);
@@ -297,7 +289,7 @@ private slots:
         const QByteArray oldPath = qgetenv("PATH");
         if (!path.isEmpty())
             qputenv("PATH", dir->filePath(path).toUtf8());
-        form->OpenEditor(write(name, text), true);
+        form->OpenEditor(dir->write(name, text), true);
         item(*form, "RunInOutputWindowItem")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->errors.isEmpty(), javaTimeout);
         qputenv("PATH", oldPath);
@@ -308,7 +300,7 @@ private slots:
     // A compile that prints an error keeps the program from running.
     void compileErrorsPreventTheRun()
     {
-        const QString source = write("Broken.java", "public class Broken { public static void main(String[] a) { x } }\n");
+        const QString source = dir->write("Broken.java", "public class Broken { public static void main(String[] a) { x } }\n");
         form->OpenEditor(source, true);
         item(*form, "RunInOutputWindowItem")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(prompts->messages, QStringList{source + " done compiling.\n\nPossible errors!"},

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QToolButton>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -115,6 +118,26 @@ template <typename T> T *part(const QObject &window, const QString &name)
 inline QAction *item(const QObject &window, const QString &name) { return part<QAction>(window, name); }
 inline QToolButton *button(const QObject &window, const QString &name) { return part<QToolButton>(window, name); }
 inline QMenu *menu(const QObject &window, const QString &name) { return part<QMenu>(window, name); }
+
+// A folder of one test's own: the settings are read from and written to
+// it (an empty settings file, so no first-start question), and the files
+// the test works on are written there.
+class TestFolder : public QTemporaryDir {
+public:
+    TestFolder()
+    {
+        qputenv("XDG_CONFIG_HOME", path().toUtf8());
+        write("TOLVANE.INI", "");
+    }
+    // Writes a file, its folders made first; returns its path.
+    QString write(const QString &name, const QByteArray &text) const
+    {
+        const QString file = filePath(name);
+        QDir().mkpath(QFileInfo(file).path());
+        writeAll(file, text);
+        return file;
+    }
+};
 
 // Shows a main window and lets its first showing end: the settings are read
 // and the start-up file is opened.
