@@ -439,11 +439,17 @@ void TRichEdit::ShowPlace(long line, long column)
     const long index = std::clamp(line - 1, 0L, last);
     const long start = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
     const long end = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(index));
-    // Characters, as the line:column panel counts them; the control answers
-    // 0 when the count runs past the text's end.
-    long position = column > 1 ? SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1) : start;
-    if (position < start || position > end)
-        position = end;
+    // Characters, as the line:column panel counts them. A character is at
+    // least one byte, so a column past the line's byte count is past its
+    // end; the control answers 0 when the count runs past the text's end.
+    long position = start;
+    if (column > 1) {
+        position = column - 1 < end - start
+                       ? SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(start), column - 1)
+                       : end;
+        if (position <= start || position > end)
+            position = end;
+    }
     // The caret goes there unscrolled, the line to the middle; scrolling to
     // the caret then only moves sideways, as it is well inside the view.
     SendScintilla(SCI_SETEMPTYSELECTION, static_cast<unsigned long>(position));

@@ -112,8 +112,7 @@ public:
     void SetTabColumns(int columns);
     // The indentation of documents whose own lines don't tell.
     void SetIndentWithTabs(bool tabs);
-    // Puts the caret at a one-based line and column (a tab one column); a
-    // line past the end is the last, a column past the line's end its end.
+    // As ShowPlace, but a line past the end is the last line with text.
     void GoToPlace(long long line, long long column);
     // Reads the file again, the caret and the view kept where the new text allows.
     void ReloadKeepingPlace(const QString &fileName);

@@ -141,23 +141,10 @@ void TRichEdit::updateBraceHighlight()
 
 void TRichEdit::GoToPlace(long long line, long long column)
 {
+    // Past the end is the last line with text, not the empty one after a
+    // final line break that ShowPlace takes for a message's line past it.
     const auto place = kestova::clampToLines({line, column}, LineCount());
-    const long long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(place.line - 1));
-    const long long lineEnd = SendScintilla(SCI_GETLINEENDPOSITION, static_cast<unsigned long>(place.line - 1));
-    // A character is at least one byte, so a column past the line's byte
-    // count is past its end.
-    long long pos = lineEnd;
-    if (place.column - 1 < lineEnd - lineStart) {
-        pos = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(lineStart),
-                            static_cast<long>(place.column - 1));
-        if (pos == 0 && place.column > 1)
-            pos = lineEnd;
-        pos = std::min(pos, lineEnd);
-    }
-    SendScintilla(SCI_GOTOPOS, static_cast<unsigned long>(pos));
-    // The line lands in the middle of the view, not at its edge.
-    SendScintilla(SCI_SETFIRSTVISIBLELINE,
-                  static_cast<unsigned long>(std::max(0LL, place.line - 1 - SendScintilla(SCI_LINESONSCREEN) / 2)));
+    ShowPlace(static_cast<long>(place.line), static_cast<long>(place.column));
 }
 
 void TRichEdit::ReloadKeepingPlace(const QString &fileName)

@@ -467,6 +467,8 @@ private slots:
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   5:  1 "));
         form->GoToSource({kestova::Severity::Error, source.toStdString(), 2, 99, "m"});
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   2:  9 "));
+        form->GoToSource({kestova::Severity::Error, source.toStdString(), 1, 99, "m"}); // where the text starts too
+        QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   1: 14 "));
     }
 };
 
