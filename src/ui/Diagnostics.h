@@ -27,16 +27,16 @@ inline constexpr int standardErrorText = 24; // run output: text a program wrote
 // Error. Everything it puts on the text is a marker and indicators, which
 // never touch the bytes, the Undo history or the modified flag; its lines
 // follow the user's edits of the output as markers would. Lines are
-// coloured when they come into view: output of thousands of messages
-// arrives at the speed of plain output.
+// coloured when they come into view, so thousands of messages cost little
+// beyond their reading.
 //
 // How an output window uses it: create one over its RichEdit1 before the
 // window is added to the frame (the frame finds it with Of() and connects
 // `activated` to its go-to-source operation; Next and Previous Error find it
 // the same way). As output arrives, ColourLine() the lines to colour, Add()
 // each message that points into a source file at its first output line and
-// AddLine() its further lines. Lines are the control's zero-based line numbers at the time
-// of the call.
+// AddLine() its further lines; then ColourShown(). Lines are the control's
+// zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
 public:
