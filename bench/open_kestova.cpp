@@ -70,15 +70,13 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "kestova open_ms=%.1f peak_kb=%ld stall_ms=%.1f\n", benchElapsedMs(start),
                          benchPeakRssKb(), stallMs);
             ticker.stop();
-            const auto length = edit->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
             edit->setMarginLineNumbers(0, true);
             edit->setMarginWidth(0, QStringLiteral("00000000"));
             edit->SendScintilla(atStart ? QsciScintillaBase::SCI_DOCUMENTSTART : QsciScintillaBase::SCI_DOCUMENTEND);
             edit->setFocus();
             const double first = keyMs(edit, Qt::Key_X);
             const auto colouring = std::chrono::steady_clock::now();
-            if (edit->ShownLanguage() != kestova::Language::None)
-                waitFor([&] { return edit->SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED) >= length; });
+            waitFor([&] { return !edit->ColouringPending(); });
             std::fprintf(stderr, "kestova first_key_%s_ms=%.3f coloured_ms=%.0f\n", atStart ? "start" : "end", first,
                          benchElapsedMs(colouring));
             edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);

@@ -49,6 +49,19 @@ const Shade kHtmlShades[] = {
     {kAttribute, {H::Attribute, H::UnknownAttribute}},
 };
 
+std::pair<const Shade *, const Shade *> shadesOf(kestova::Language language)
+{
+    switch (language) {
+    case kestova::Language::None:
+        break;
+    case kestova::Language::Java:
+        return {std::begin(kJavaShades), std::end(kJavaShades)};
+    case kestova::Language::Html:
+        return {std::begin(kHtmlShades), std::end(kHtmlShades)};
+    }
+    return {nullptr, nullptr};
+}
+
 std::unique_ptr<QsciLexer> lexerFor(kestova::Language language)
 {
     switch (language) {
@@ -116,18 +129,21 @@ void dressStyles(QsciScintillaBase &edit, kestova::Language language, const QFon
     for (int style = 0; style < 128; ++style)
         if (style == Base::STYLE_DEFAULT || style < Base::STYLE_DEFAULT || style > Base::STYLE_LASTPREDEFINED)
             setStyle(edit, style, kText, font);
-    const auto shades = [&]() -> std::pair<const Shade *, const Shade *> {
-        switch (language) {
-        case kestova::Language::None:
-            break;
-        case kestova::Language::Java:
-            return {std::begin(kJavaShades), std::end(kJavaShades)};
-        case kestova::Language::Html:
-            return {std::begin(kHtmlShades), std::end(kHtmlShades)};
-        }
-        return {nullptr, nullptr};
-    }();
+    const auto shades = shadesOf(language);
     for (const Shade *shade = shades.first; shade != shades.second; ++shade)
         for (const int style : shade->styles)
             setStyle(edit, style, shade->colour, font);
+}
+
+kestova::StyleColours styleColours(kestova::Language language)
+{
+    kestova::StyleColours colours;
+    colours.of.fill(kestova::StyleColours::plain);
+    const auto shades = shadesOf(language);
+    for (const Shade *shade = shades.first; shade != shades.second; ++shade)
+        for (const int style : shade->styles)
+            // Blue, green, red from the top byte down, as the control counts them.
+            colours.of[static_cast<std::size_t>(style)] = static_cast<std::uint32_t>(
+                shade->colour.red() | shade->colour.green() << 8 | shade->colour.blue() << 16);
+    return colours;
 }

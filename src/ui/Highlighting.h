@@ -1,5 +1,6 @@
 #pragma once
 #include "language.h"
+#include "lazycolour.h"
 
 class QFont;
 class QsciScintillaBase;
@@ -14,3 +15,8 @@ void setDocumentLanguage(QsciScintillaBase &edit, kestova::Language language);
 // font on every style. Belongs to the control, so it survives a document
 // switch; changing it recolours nothing.
 void dressStyles(QsciScintillaBase &edit, kestova::Language language, const QFont &font);
+
+// The colour set as the control's colour numbers, for colouring a document
+// without style bytes (TViewColouring): each of the language's styles to its
+// colour, plain where it has the text's own.
+kestova::StyleColours styleColours(kestova::Language language);

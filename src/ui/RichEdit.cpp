@@ -1,6 +1,7 @@
 #include "RichEdit.h"
 
 #include "Highlighting.h"
+#include "ViewColouring.h"
 #include "errors.h"
 #include "fileload.h"
 #include "linecol.h"
@@ -37,10 +38,12 @@ int openForReading(const QString &fileName, long long &size)
     return file.release();
 }
 
-long documentOptions(kestova::Language language)
+// A big document never gets style bytes: it is coloured as it is shown.
+long documentOptions(kestova::Language language, long long size)
 {
-    return language == kestova::Language::None ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
-                                               : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
+    return language == kestova::Language::None || size >= TViewColouring::from
+               ? QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE
+               : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
 }
 
 // The control's own accessible text interface counts the characters from the
@@ -133,6 +136,7 @@ TRichEdit::~TRichEdit()
 {
     QAccessible::removeActivationObserver(this);
     stopLoad();
+    m_viewColouring.reset();
     // Hand the control back the document it was made with.
     SendScintilla(SCI_SETDOCPOINTER, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, static_cast<long>(reinterpret_cast<std::intptr_t>(m_ownDocument)));
@@ -169,7 +173,7 @@ ILoader *TRichEdit::createLoader(long long size)
     // not make the control grow, and so copy, its whole buffer.
     const long long room = size + size / 64 + 4096;
     return reinterpret_cast<ILoader *>(
-        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(room), documentOptions(wantedLanguage())));
+        SendScintilla(SCI_CREATELOADER, static_cast<unsigned long>(room), documentOptions(wantedLanguage(), size)));
 }
 
 bool TRichEdit::addBlock(ILoader *loader, std::string_view bytes)
@@ -324,6 +328,20 @@ std::string_view TRichEdit::Bytes() const
     return {text, static_cast<std::size_t>(length)};
 }
 
+std::array<std::string_view, 2> TRichEdit::BytesIn(long long from, long long to) const
+{
+    const long long gap = SendScintilla(SCI_GETGAPPOSITION);
+    const auto span = [this](long long a, long long b) {
+        if (b <= a)
+            return std::string_view();
+        // The control answers with the pointer in its long result (64 bits here).
+        const auto *text = reinterpret_cast<const char *>(
+            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(a), static_cast<long>(b - a)));
+        return std::string_view(text, static_cast<std::size_t>(b - a));
+    };
+    return {span(from, std::min(to, gap)), span(std::max(from, gap), to)};
+}
+
 long long TRichEdit::SelStart() const
 {
     return SendScintilla(SCI_GETSELECTIONSTART);
@@ -381,17 +399,6 @@ std::pair<long long, long long> TRichEdit::CaretLineColumn() const
     const long pos = SendScintilla(SCI_GETSELECTIONSTART);
     const long line = SendScintilla(SCI_LINEFROMPOSITION, static_cast<unsigned long>(pos));
     const long lineStart = SendScintilla(SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    // The bytes either side of the gap are read where they lie: asking for
-    // a range across it would move the gap, a copy of the whole line.
-    const long gap = SendScintilla(SCI_GETGAPPOSITION);
-    const auto span = [this](long from, long to) {
-        if (to <= from)
-            return std::string_view();
-        // The control answers with the pointer in its long result (64 bits here).
-        const auto *text = reinterpret_cast<const char *>(
-            SendScintilla(SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), static_cast<long>(to - from)));
-        return std::string_view(text, static_cast<std::size_t>(to - from));
-    };
     // In a long line the count goes on from the last one while nothing
     // before that place was edited since: every edit lowers the control's
     // styled end to where it was made, and the pieces' styling (the only
@@ -406,8 +413,8 @@ std::pair<long long, long long> TRichEdit::CaretLineColumn() const
         }
     }
     const bool utf8 = IsUtf8();
-    column += kestova::countCharacters(span(from, std::min(pos, gap)), utf8) +
-              kestova::countCharacters(span(std::max(from, gap), pos), utf8);
+    for (const std::string_view piece : BytesIn(from, pos))
+        column += kestova::countCharacters(piece, utf8);
     if (m_longLines) {
         m_column = {lineStart, pos, column};
         m_editedFrom = std::numeric_limits<long>::max();
@@ -502,6 +509,7 @@ bool TRichEdit::hasStyleBytes() const
 
 void TRichEdit::adoptDocument(long document)
 {
+    m_viewColouring.reset();
     // These belong to the document, not to the control, so they follow it.
     const unsigned long codePage = SendScintilla(SCI_GETCODEPAGE);
     const unsigned long eolMode = SendScintilla(SCI_GETEOLMODE);
@@ -550,13 +558,16 @@ void TRichEdit::applyLexer()
 {
     // Style bytes cost one byte per byte of text, so documents get them only
     // when a lexer needs them: at loading, or later on the way here.
+    // A big one never gets them (see TViewColouring).
     kestova::Language shown = wantedLanguage();
-    if (shown != kestova::Language::None && !hasStyleBytes() && !giveStyleBytes())
+    m_viewColouring.reset();
+    const bool inView = shown != kestova::Language::None && !hasStyleBytes() && Length() >= TViewColouring::from;
+    if (shown != kestova::Language::None && !inView && !hasStyleBytes() && !giveStyleBytes())
         shown = kestova::Language::None;
     if (m_longLines && !hasStyleBytes())
         giveStyleBytes();
     // A new document comes without a lexer, so it is always set anew here.
-    setDocumentLanguage(*this, shown);
+    setDocumentLanguage(*this, inView ? kestova::Language::None : shown);
     // A long line is shown plain, in pieces (see longline.h). Its styles
     // are all 0 now: they are cut before anything lays the line out.
     m_column = {};
@@ -575,10 +586,20 @@ void TRichEdit::applyLexer()
     // coloured, and the rest follows bit by bit while the program is idle:
     // a big file never waits for the whole of it. Without one nothing is
     // coloured, and idle colouring would wait for it forever, awake.
-    SendScintilla(SCI_SETIDLESTYLING,
-                  static_cast<unsigned long>(shown == kestova::Language::None ? SC_IDLESTYLING_NONE : SC_IDLESTYLING_ALL));
+    SendScintilla(SCI_SETIDLESTYLING, static_cast<unsigned long>(shown == kestova::Language::None || inView
+                                                                      ? SC_IDLESTYLING_NONE
+                                                                      : SC_IDLESTYLING_ALL));
     applyComfortStyles();
     m_shown = shown;
+    if (inView)
+        m_viewColouring = std::make_unique<TViewColouring>(this, shown);
+}
+
+bool TRichEdit::ColouringPending() const
+{
+    if (m_viewColouring)
+        return !m_viewColouring->Scanned();
+    return m_shown != kestova::Language::None && SendScintilla(SCI_GETENDSTYLED) < SendScintilla(SCI_GETLENGTH);
 }
 
 void TRichEdit::styleLongLines(int end)

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <Qsci/qsciscintilla.h>
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 class ILoader;
 class QTimer;
+class TViewColouring;
 namespace kestova {
 class FileLoad;
 }
@@ -51,6 +53,9 @@ public:
     std::pair<long, long> ShownLines() const;
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const;
+    // The bytes [from, to) in place, in at most two pieces: reading them
+    // never moves the control's gap, which can cost a copy of the text.
+    std::array<std::string_view, 2> BytesIn(long long from, long long to) const;
 
     // The control can only clear its own flag; a text that must count as
     // unsaved without an edit (its file was deleted) is marked here.
@@ -126,9 +131,12 @@ public:
     void SetHighlighting(bool on);
     bool Highlighting() const { return m_highlighting; }
     // The language the text is coloured as now: None while highlighting is
-    // off, and until a document that was loaded without style bytes can be
-    // given them (see giveStyleBytes).
+    // off, and until a small document that was loaded without style bytes
+    // can be given them (see giveStyleBytes). A big one never gets them: it
+    // is coloured as it comes into view (TViewColouring).
     kestova::Language ShownLanguage() const { return m_shown; }
+    // Whether colouring has yet to reach the end of the text.
+    bool ColouringPending() const;
     // Whether the document, as loaded, has a line too long to colour: it is
     // then shown plain whatever its name (see applyLexer).
     bool LongLines() const { return m_longLines; }
@@ -208,6 +216,8 @@ private:
     bool m_highlighting = true;
     kestova::Language m_language = kestova::Language::None;
     kestova::Language m_shown = kestova::Language::None;
+    // Colours a big document without style bytes; null for any other.
+    std::unique_ptr<TViewColouring> m_viewColouring;
     bool m_longLines = false;
     // The caret's last column count in a long line, and the lowest place
     // edited since (see CaretLineColumn).

@@ -1,7 +1,9 @@
 // Editor windows' text control: colouring by file name, and loading.
 #include "Childwin.h"
 #include "Main.h"
+#include "Highlighting.h"
 #include "RichEdit.h"
+#include "ViewColouring.h"
 #include "uitest.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -46,6 +48,36 @@ class RichEditTest : public QObject {
     static long colour(TRichEdit *edit, int style)
     {
         return edit->SendScintilla(Base::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+    }
+    // The first place in view where a big document's colour differs from
+    // what the lexer gives it over the whole text at once, or an empty text.
+    static QString firstWrongColour(TRichEdit *edit, Language language)
+    {
+        Base whole;
+        const std::string_view bytes = edit->Bytes();
+        whole.SendScintilla(Base::SCI_SETCODEPAGE, static_cast<unsigned long>(Base::SC_CP_UTF8));
+        whole.SendScintilla(Base::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+        setDocumentLanguage(whole, language);
+        whole.SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+        const kestova::StyleColours colours = styleColours(language);
+        edit->grab(); // shown, and so coloured
+        const auto [first, last] = edit->ShownLines();
+        const long from = edit->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+        const long to = edit->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
+        for (long p = from; p < to; ++p) {
+            const auto wanted =
+                colours.of[static_cast<std::size_t>(whole.SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(p)))];
+            const long value = edit->SendScintilla(Base::SCI_INDICATORVALUEAT,
+                                                   static_cast<unsigned long>(TViewColouring::indicator), p);
+            const auto shown = value == 0 ? kestova::StyleColours::plain : static_cast<std::uint32_t>(value & 0xffffff);
+            if (shown != wanted)
+                return QStringLiteral("line %1: %2 shown %3, wanted %4")
+                    .arg(edit->LineAt(p) + 1)
+                    .arg(QString::fromUtf8(bytes.substr(static_cast<std::size_t>(p), 30).data(), 30))
+                    .arg(shown, 0, 16)
+                    .arg(wanted, 0, 16);
+        }
+        return {};
     }
 
 private slots:
@@ -162,6 +194,89 @@ private slots:
         QCOMPARE(other->ShownLanguage(), Language::None);
         other->undo();
         QCOMPARE(QByteArray(other->Bytes().data(), qsizetype(other->Bytes().size())), QByteArray("one\n"));
+    }
+
+    void bigDocumentsAreColouredInViewAsTheLexerColoursThem_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("piece");
+        // What carries a lexer's state over lines: comments, a line comment
+        // continued by a backslash, tags and attributes over lines, scripts.
+        QTest::newRow("java") << "Big.java"
+                              << QByteArray("/* a comment\n   over lines, \"not a string\" */\n"
+                                            "/** A doc comment\n * @param n a number\n" +
+                                            QByteArray(" * int x = 1; \"not code\"\n").repeated(20) + " */\n"
+                                            "class Item%1 { // a line comment \\\n"
+                                            "  String s = \"a \\\"string\\\" %1\"; char c = 'x';\n"
+                                            "  int n = 0x1F + %1; double d = 1.5e3; boolean b = true; }\n\n");
+        QTest::newRow("html") << "big.html"
+                              << QByteArray("<p class=\"x\"\n   id='p%1'>text &amp; more</p>\n"
+                                            "<!-- a comment\n over lines -->\n"
+                                            "<script>\n/* js comment\n*/ var n = %1; // line\n" +
+                                            QByteArray("var s = \"str\" + 0x1f;\n").repeated(20) + "</script>\n"
+                                            "<style>\np { color: red; }\n</style>\n");
+    }
+
+    void bigDocumentsAreColouredInViewAsTheLexerColoursThem()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, piece);
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < TViewColouring::from + (1 << 20); ++i)
+            bytes += QByteArray(piece).replace("%1", QByteArray::number(i));
+        const Language language = kestova::languageForFileName(name.toStdString());
+        TRichEdit *edit = open(name, bytes);
+        QTRY_VERIFY(!edit->Loading());
+        QCOMPARE(edit->ShownLanguage(), language);
+        QVERIFY(!hasStyleBytes(edit));
+        const long lines = static_cast<long>(edit->LineCount());
+        // In view at once, near the top, and (guessed first if the scan is
+        // not there yet) at the end; everywhere once the scan is done.
+        QCOMPARE(firstWrongColour(edit, language), QString());
+        edit->ShowPlace(lines, 1);
+        edit->grab();
+        QTRY_VERIFY(!edit->ColouringPending());
+        for (const long line : {lines, 1L, lines / 2, lines / 3 + 1, lines / 3 + 2, lines / 3 + 4, 40L})
+        {
+            edit->ShowPlace(line, 1);
+            QCOMPARE(firstWrongColour(edit, language), QString());
+        }
+        QVERIFY(!edit->Modified());
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), bytes);
+
+        // An edit in view, one far above it, and both taken back: what
+        // follows is coloured anew, at once in view and elsewhere once the
+        // scan has passed.
+        const long middle = lines / 2;
+        const long middleStart = edit->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle));
+        edit->ShowPlace(middle + 1, 1);
+        edit->grab();
+        edit->ReplaceRange(middleStart, middleStart, language == Language::Java ? "/*" : "<!--");
+        QCOMPARE(firstWrongColour(edit, language), QString());
+        edit->ReplaceRange(10, 10, language == Language::Java ? "\"" : "<p title='");
+        QTRY_VERIFY(!edit->ColouringPending());
+        for (const long line : {middle + 1, 30L, lines})
+        {
+            edit->ShowPlace(line, 1);
+            QCOMPARE(firstWrongColour(edit, language), QString());
+        }
+        edit->undo();
+        edit->undo();
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), bytes);
+        QTRY_VERIFY(!edit->ColouringPending());
+        for (const long line : {30L, middle + 1})
+        {
+            edit->ShowPlace(line, 1);
+            QCOMPARE(firstWrongColour(edit, language), QString());
+        }
+
+        // Switched off, nothing is coloured; on again, the colours return.
+        edit->SetHighlighting(false);
+        QCOMPARE(edit->SendScintilla(Base::SCI_INDICATORVALUEAT, static_cast<unsigned long>(TViewColouring::indicator),
+                                     edit->SendScintilla(Base::SCI_GETCURRENTPOS)),
+                 0L);
+        edit->SetHighlighting(true);
+        QCOMPARE(firstWrongColour(edit, language), QString());
     }
 
     void bigFileLoadsOnAThreadAndNothingWritesItHalfLoaded()
