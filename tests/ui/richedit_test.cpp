@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 
 using Language = kestova::Language;
 using Base = QsciScintillaBase;
@@ -49,33 +50,44 @@ class RichEditTest : public QObject {
     {
         return edit->SendScintilla(Base::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
     }
-    // The first place in view where a big document's colour differs from
-    // what the lexer gives it over the whole text at once, or an empty text.
-    static QString firstWrongColour(TRichEdit *edit, Language language)
-    {
+    // A big document's text coloured by its lexer over the whole text at
+    // once, as the colours it should show.
+    struct WholeColours {
         Base whole;
-        const std::string_view bytes = edit->Bytes();
-        whole.SendScintilla(Base::SCI_SETCODEPAGE, static_cast<unsigned long>(Base::SC_CP_UTF8));
-        whole.SendScintilla(Base::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
-        setDocumentLanguage(whole, language);
-        whole.SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
-        const kestova::StyleColours colours = styleColours(language);
+        kestova::StyleColours colours;
+        WholeColours(TRichEdit *edit, Language language) : colours(styleColours(language))
+        {
+            const std::string_view bytes = edit->Bytes();
+            whole.SendScintilla(Base::SCI_SETCODEPAGE, static_cast<unsigned long>(Base::SC_CP_UTF8));
+            whole.SendScintilla(Base::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
+            setDocumentLanguage(whole, language);
+            whole.SendScintilla(Base::SCI_COLOURISE, 0UL, -1L);
+        }
+        std::uint32_t at(long position) const
+        {
+            return colours.of[static_cast<std::size_t>(
+                whole.SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(position)))];
+        }
+    };
+    // The first place in view, `line` shown, whose colour is not the
+    // whole text's, or an empty text.
+    static QString firstWrongColour(TRichEdit *edit, long line, const WholeColours &wanted)
+    {
+        edit->ShowPlace(line, 1);
         edit->grab(); // shown, and so coloured
         const auto [first, last] = edit->ShownLines();
         const long from = edit->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
         const long to = edit->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
         for (long p = from; p < to; ++p) {
-            const auto wanted =
-                colours.of[static_cast<std::size_t>(whole.SendScintilla(Base::SCI_GETSTYLEAT, static_cast<unsigned long>(p)))];
             const long value = edit->SendScintilla(Base::SCI_INDICATORVALUEAT,
                                                    static_cast<unsigned long>(TViewColouring::indicator), p);
             const auto shown = value == 0 ? kestova::StyleColours::plain : static_cast<std::uint32_t>(value & 0xffffff);
-            if (shown != wanted)
+            if (shown != wanted.at(p))
                 return QStringLiteral("line %1: %2 shown %3, wanted %4")
                     .arg(edit->LineAt(p) + 1)
-                    .arg(QString::fromUtf8(bytes.substr(static_cast<std::size_t>(p), 30).data(), 30))
+                    .arg(QString::fromUtf8(edit->Bytes().substr(static_cast<std::size_t>(p), 30).data(), 30))
                     .arg(shown, 0, 16)
-                    .arg(wanted, 0, 16);
+                    .arg(wanted.at(p), 0, 16);
         }
         return {};
     }
@@ -214,7 +226,8 @@ private slots:
                                             "<!-- a comment\n over lines -->\n"
                                             "<script>\n/* js comment\n*/ var n = %1; // line\n" +
                                             QByteArray("var s = \"str\" + 0x1f;\n").repeated(20) + "</script>\n"
-                                            "<style>\np { color: red; }\n</style>\n");
+                                            "<style>\np { color: red; }\n</style>\n<div\n" +
+                                            QByteArray("  title=\"a\" data-n='1'\n").repeated(20) + ">x</div>\n");
     }
 
     void bigDocumentsAreColouredInViewAsTheLexerColoursThem()
@@ -230,17 +243,15 @@ private slots:
         QCOMPARE(edit->ShownLanguage(), language);
         QVERIFY(!hasStyleBytes(edit));
         const long lines = static_cast<long>(edit->LineCount());
-        // In view at once, near the top, and (guessed first if the scan is
-        // not there yet) at the end; everywhere once the scan is done.
-        QCOMPARE(firstWrongColour(edit, language), QString());
-        edit->ShowPlace(lines, 1);
-        edit->grab();
+        // In view at once, near the top and (guessed first if the scan is
+        // not there yet) at the end; once the scan is done, anywhere, lines
+        // in every state the lexer carries over included.
+        std::optional<WholeColours> wanted(std::in_place, edit, language);
+        QCOMPARE(firstWrongColour(edit, 1, *wanted), QString());
+        QCOMPARE(firstWrongColour(edit, lines, *wanted), QString());
         QTRY_VERIFY(!edit->ColouringPending());
-        for (const long line : {lines, 1L, lines / 2, lines / 3 + 1, lines / 3 + 2, lines / 3 + 4, 40L})
-        {
-            edit->ShowPlace(line, 1);
-            QCOMPARE(firstWrongColour(edit, language), QString());
-        }
+        for (long line = 1; line < lines; line += 2011)
+            QCOMPARE(firstWrongColour(edit, line, *wanted), QString());
         QVERIFY(!edit->Modified());
         QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), bytes);
 
@@ -249,26 +260,22 @@ private slots:
         // scan has passed.
         const long middle = lines / 2;
         const long middleStart = edit->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(middle));
-        edit->ShowPlace(middle + 1, 1);
-        edit->grab();
+        QCOMPARE(firstWrongColour(edit, middle + 1, *wanted), QString());
         edit->ReplaceRange(middleStart, middleStart, language == Language::Java ? "/*" : "<!--");
-        QCOMPARE(firstWrongColour(edit, language), QString());
+        wanted.emplace(edit, language);
+        QCOMPARE(firstWrongColour(edit, middle + 1, *wanted), QString());
         edit->ReplaceRange(10, 10, language == Language::Java ? "\"" : "<p title='");
+        wanted.emplace(edit, language);
         QTRY_VERIFY(!edit->ColouringPending());
         for (const long line : {middle + 1, 30L, lines})
-        {
-            edit->ShowPlace(line, 1);
-            QCOMPARE(firstWrongColour(edit, language), QString());
-        }
+            QCOMPARE(firstWrongColour(edit, line, *wanted), QString());
         edit->undo();
         edit->undo();
         QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), bytes);
+        wanted.emplace(edit, language);
         QTRY_VERIFY(!edit->ColouringPending());
         for (const long line : {30L, middle + 1})
-        {
-            edit->ShowPlace(line, 1);
-            QCOMPARE(firstWrongColour(edit, language), QString());
-        }
+            QCOMPARE(firstWrongColour(edit, line, *wanted), QString());
 
         // Switched off, nothing is coloured; on again, the colours return.
         edit->SetHighlighting(false);
@@ -276,7 +283,8 @@ private slots:
                                      edit->SendScintilla(Base::SCI_GETCURRENTPOS)),
                  0L);
         edit->SetHighlighting(true);
-        QCOMPARE(firstWrongColour(edit, language), QString());
+        QTRY_VERIFY(!edit->ColouringPending());
+        QCOMPARE(firstWrongColour(edit, middle + 1, *wanted), QString());
     }
 
     void bigFileLoadsOnAThreadAndNothingWritesItHalfLoaded()
