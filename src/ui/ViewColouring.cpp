@@ -24,6 +24,9 @@ constexpr long kGuessBack = 256;
 constexpr long kChunk = 128 * 1024;
 // Lines kept coloured: past this, the colours of lines far from view go.
 constexpr long kKeptLines = 20000;
+// After an edit the scan waits this long for the next one (ms): typing
+// near the top of a big file would otherwise restart it at every key.
+constexpr int kScanPause = 100;
 
 long send(const QsciScintillaBase &s, unsigned message, long wParam = 0, long lParam = 0)
 {
@@ -129,7 +132,7 @@ void TViewColouring::applyEdits()
     if (m_editedOn < m_scanEnd)
         m_scanEnd = -1; // the scan's copy is out of date
     m_editedOn = -1;
-    m_scanTimer->start(0);
+    m_scanTimer->start(kScanPause);
 }
 
 void TViewColouring::colourShown()
@@ -204,6 +207,7 @@ void TViewColouring::scanSome()
         m_scanEnd = -1;
         return;
     }
+    m_scanTimer->setInterval(0);
     QsciScintillaBase &s = *m_scan;
     if (m_scanEnd < 0) {
         const Point &point = m_points.last();
