@@ -540,15 +540,26 @@ bool TRichEdit::giveStyleBytes()
     const unsigned long caret = SendScintilla(SCI_GETCURRENTPOS);
     const unsigned long firstLine = SendScintilla(SCI_GETFIRSTVISIBLELINE);
     const unsigned long xOffset = SendScintilla(SCI_GETXOFFSET);
-    adoptDocument(SendScintilla(SCI_CREATEDOCUMENT, static_cast<unsigned long>(text.size() + 1),
-                                static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
-    SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
+    // Filled by a loader, which tells nothing to the view: a line of
+    // megabytes is never laid out before its styles are cut (applyLexer).
+    auto *loader = reinterpret_cast<ILoader *>(SendScintilla(
+        SCI_CREATELOADER, static_cast<unsigned long>(text.size() + 1), static_cast<long>(SC_DOCUMENTOPTION_DEFAULT)));
+    if (!loader || loader->AddData(text.data(), static_cast<std::ptrdiff_t>(text.size())) != SC_STATUS_OK) {
+        if (loader)
+            loader->Release();
+        SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
+        return false;
+    }
+    adoptDocument(static_cast<long>(reinterpret_cast<std::intptr_t>(loader->ConvertToDocument())));
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);
     SendScintilla(SCI_RELEASEDOCUMENT, 0UL, old);
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     SendScintilla(SCI_SETSAVEPOINT);
-    SendScintilla(SCI_SETSEL, anchor, static_cast<long>(caret));
+    // The new document's caret is at its start already; putting it there
+    // again lays the first line out, seconds for a line of megabytes whose
+    // styles are not cut yet.
+    if (anchor != 0 || caret != 0)
+        SendScintilla(SCI_SETSEL, anchor, static_cast<long>(caret));
     SendScintilla(SCI_SETFIRSTVISIBLELINE, firstLine);
     SendScintilla(SCI_SETXOFFSET, xOffset);
     return true;
