@@ -277,6 +277,26 @@ private slots:
         for (const long line : {30L, middle + 1})
             QCOMPARE(firstWrongColour(edit, line, *wanted), QString());
 
+        // Colours far from view go once many lines have been coloured, so
+        // that they never add up to a style byte per character.
+        const auto colouredAt = [edit](long line) {
+            const long start = edit->SendScintilla(Base::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+            const long end = edit->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+            for (long p = start; p < end; ++p)
+                if (edit->SendScintilla(Base::SCI_INDICATORVALUEAT,
+                                        static_cast<unsigned long>(TViewColouring::indicator), p) != 0)
+                    return true;
+            return false;
+        };
+        const long top = 30;
+        QCOMPARE(firstWrongColour(edit, top, *wanted), QString());
+        QVERIFY(colouredAt(top));
+        form->ActiveEditor()->resize(600, 24000); // over a thousand lines a view
+        for (long line = lines / 20; line < lines; line += lines / 20)
+            QCOMPARE(firstWrongColour(edit, line, *wanted), QString());
+        QVERIFY(!colouredAt(top));
+        QCOMPARE(firstWrongColour(edit, top, *wanted), QString());
+
         // Switched off, nothing is coloured; on again, the colours return.
         edit->SetHighlighting(false);
         QCOMPARE(edit->SendScintilla(Base::SCI_INDICATORVALUEAT, static_cast<unsigned long>(TViewColouring::indicator),
