@@ -131,6 +131,35 @@ void JavacOutputParser::finish(const LineSink &sink)
     m_afterCr = false;
 }
 
+ParsedPiece JavacOutputParser::take(std::string_view bytes)
+{
+    return gather([&](const LineSink &sink) { feed(bytes, sink); });
+}
+
+ParsedPiece JavacOutputParser::takeLast()
+{
+    return gather([&](const LineSink &sink) { finish(sink); });
+}
+
+ParsedPiece JavacOutputParser::gather(const std::function<void(const LineSink &)> &parse)
+{
+    ParsedPiece piece;
+    m_touchedFrom = m_handedOver + m_messages.size();
+    parse([&](const OutputLine &line) {
+        if (line.role == LineRole::Message || line.message >= 0)
+            piece.lines.push_back(line);
+    });
+    piece.firstMessage = m_touchedFrom;
+    // Only the last message may still grow: the others go, the last is kept.
+    for (std::size_t i = m_touchedFrom - m_handedOver; i < m_messages.size(); ++i)
+        piece.messages.push_back(i + 1 < m_messages.size() ? std::move(m_messages[i]) : m_messages[i]);
+    if (m_messages.size() > 1) {
+        m_handedOver += m_messages.size() - 1;
+        m_messages.erase(m_messages.begin(), m_messages.end() - 1);
+    }
+    return piece;
+}
+
 void JavacOutputParser::scanCaret(std::string_view bytes)
 {
     for (const char c : bytes) {
@@ -155,6 +184,7 @@ void JavacOutputParser::endLine(const LineSink &sink)
 {
     OutputLine line = classify();
     line.end = m_offset;
+    line.number = m_lines++;
     m_head.clear();
     m_caretScan = CaretScan::Blanks;
     m_caretColumn = 0;
@@ -164,7 +194,7 @@ void JavacOutputParser::endLine(const LineSink &sink)
 OutputLine JavacOutputParser::classify()
 {
     const std::string_view text = m_head;
-    const long current = static_cast<long>(m_messages.size()) - 1;
+    const long current = static_cast<long>(m_handedOver + m_messages.size()) - 1;
     const Severity severity = current >= 0 ? m_messages.back().severity : Severity::Error;
 
     // The lines under a message with a place: its source line, always
@@ -178,12 +208,14 @@ OutputLine JavacOutputParser::classify()
         m_expect = Expect::Detail;
         if (m_caretScan == CaretScan::Caret) {
             m_messages.back().column = m_caretColumn + 1;
+            touched(static_cast<std::size_t>(current));
             return {LineRole::Caret, severity, current};
         }
         [[fallthrough]];
     case Expect::Detail:
         if (!text.empty() && isBlank(text.front())) {
             std::string &message = m_messages.back().message;
+            touched(static_cast<std::size_t>(current));
             // javac indents details by two blanks; deeper indents are their own.
             const std::size_t indent = std::min<std::size_t>(text.find_first_not_of(' '), 2);
             appendCapped(message, "\n");

@@ -1,6 +1,7 @@
 #pragma once
 #include "diagnostic.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,16 @@ struct OutputLine {
     // or -1: plain lines, notes, totals and messages without a place.
     long message = -1;
     std::uint64_t end = 0; // stream offset just past this line and its break
+    std::uint64_t number = 0; // the line's zero-based number in the output
+};
+
+// What the parser found in one piece of output, made to travel with the
+// piece to another thread: the lines that belong to a message, and the
+// messages the piece began or added to, as they stand at its end.
+struct ParsedPiece {
+    std::vector<OutputLine> lines; // message lines and the lines of located messages
+    std::size_t firstMessage = 0;  // the index of messages.front() among all messages
+    std::vector<Diagnostic> messages;
 };
 
 // Reads javac's output as it streams, in pieces cut anywhere, and tells what
@@ -46,8 +57,13 @@ public:
     void feed(std::string_view bytes, const LineSink &sink);
     // The output has ended: a last line without a break is reported too.
     void finish(const LineSink &sink);
+    // feed() and finish(), gathering what they found for the thread that
+    // shows the piece.
+    ParsedPiece take(std::string_view bytes);
+    ParsedPiece takeLast();
 
-    // The messages that point at a source line, in the order they came. A
+    // The messages that point at a source line, in the order they came;
+    // take() hands all but the last over instead of keeping them. A
     // message's column and text grow as its caret and detail lines arrive.
     const std::vector<Diagnostic> &messages() const { return m_messages; }
     // Every message line, with or without a place.
@@ -61,6 +77,8 @@ private:
     enum class Expect { Anything, Source, Caret, Detail };
 
     void endLine(const LineSink &sink);
+    ParsedPiece gather(const std::function<void(const LineSink &)> &parse);
+    void touched(std::size_t message) { m_touchedFrom = std::min(m_touchedFrom, message); }
     OutputLine classify();
     void scanCaret(std::string_view bytes);
     std::string resolved(std::string_view file);
@@ -68,6 +86,7 @@ private:
     std::string m_directory;
     std::string m_lastFile, m_lastResolved; // the last name in a message, and as joined to m_directory
     std::vector<Diagnostic> m_messages;
+    std::size_t m_handedOver = 0; // messages that take() handed over, before m_messages
     long m_errors = 0;
     long m_warnings = 0;
 
@@ -76,6 +95,8 @@ private:
     // of any length gives its column.
     std::string m_head;
     std::uint64_t m_offset = 0; // stream bytes taken so far
+    std::uint64_t m_lines = 0;  // lines ended so far
+    std::size_t m_touchedFrom = 0; // the first message begun or added to since the last gather()
     bool m_afterCr = false;     // the line in m_head ended in a CR that closed the last piece
     enum class CaretScan { Blanks, Caret, No } m_caretScan = CaretScan::Blanks;
     long m_caretColumn = 0;     // blanks before the '^'

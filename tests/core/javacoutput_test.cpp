@@ -193,6 +193,59 @@ TEST(JavacOutput, SameOutcomeWhereverTheOutputIsCut)
     }
 }
 
+// What take() hands over, piece by piece, adds up to what feed() tells of
+// the whole: the lines that belong to messages, numbered as the whole
+// numbers them, and every message as it stands at the end.
+TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
+{
+    const auto described = [](const OutputLine &l) {
+        return std::to_string(l.number) + roleLetter(l.role) + std::to_string(l.message) +
+               (l.severity == Severity::Error ? "e" : "w") + std::to_string(l.end) + " ";
+    };
+    const auto taken = [&](const std::vector<std::string_view> &pieces, std::vector<Diagnostic> &messages) {
+        JavacOutputParser parser("/w");
+        std::string lines;
+        const auto add = [&](ParsedPiece piece) {
+            for (const OutputLine &line : piece.lines)
+                lines += described(line);
+            ASSERT_LE(piece.firstMessage, messages.size());
+            messages.resize(piece.firstMessage);
+            for (Diagnostic &message : piece.messages)
+                messages.push_back(std::move(message));
+        };
+        for (const auto piece : pieces)
+            add(parser.take(piece));
+        add(parser.takeLast());
+        return lines;
+    };
+    for (const auto &row : rows()) {
+        for (const std::string &text : {fixture(row.file), withCrLf(fixture(row.file))}) {
+            JavacOutputParser whole("/w");
+            std::string expected;
+            std::uint64_t number = 0;
+            const auto sink = [&](const OutputLine &line) {
+                EXPECT_EQ(line.number, number++) << row.file;
+                if (line.role == LineRole::Message || line.message >= 0)
+                    expected += described(line);
+            };
+            whole.feed(text, sink);
+            whole.finish(sink);
+            const std::string_view all = text;
+            for (std::size_t cut = 0; cut <= all.size(); ++cut) {
+                std::vector<Diagnostic> messages;
+                ASSERT_EQ(taken({all.substr(0, cut), all.substr(cut)}, messages), expected) << row.file << " cut at " << cut;
+                ASSERT_EQ(messages, row.messages) << row.file << " cut at " << cut;
+            }
+            std::vector<std::string_view> bytes;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                bytes.push_back(all.substr(i, 1));
+            std::vector<Diagnostic> messages;
+            EXPECT_EQ(taken(bytes, messages), expected) << row.file << " byte by byte";
+            EXPECT_EQ(messages, row.messages) << row.file << " byte by byte";
+        }
+    }
+}
+
 TEST(JavacOutput, LinesEndAsTheTextControlEndsThem)
 {
     // LF, CR LF and a lone CR each end a line; the last line needs no break.
