@@ -14,8 +14,7 @@ const QColor currentColour(0xdd, 0xe8, 0xf6); // a pale blue behind the line wal
 
 } // namespace
 
-TDiagnosticList::TDiagnosticList(TRichEdit *edit, const std::vector<kestova::Diagnostic> *shared)
-    : QObject(edit), m_edit(edit), m_shared(shared)
+TDiagnosticList::TDiagnosticList(TRichEdit *edit) : QObject(edit), m_edit(edit)
 {
     edit->SendScintilla(QsciScintillaBase::SCI_MARKERDEFINE, static_cast<unsigned long>(marks::currentMessage),
                         static_cast<long>(QsciScintillaBase::SC_MARK_BACKGROUND));
@@ -44,12 +43,32 @@ TDiagnosticList *TDiagnosticList::Of(const TRichEdit *edit)
     return edit ? edit->findChild<TDiagnosticList *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void TDiagnosticList::ColourLine(long line, kestova::Severity severity)
+void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
 {
+    using kestova::LineRole;
     m_follower->Sync();
-    m_colourLines.push_back(line);
-    m_colours.push_back(severity);
-    m_coloured.push_back(false);
+    const bool hadMessages = Count() > 0;
+    const auto foundMessage = [&](std::size_t index) -> kestova::Diagnostic & {
+        return found.messages.at(index - found.firstMessage);
+    };
+    for (std::size_t index = found.firstMessage; index < m_messages->size(); ++index)
+        (*m_messages)[index] = std::move(foundMessage(index));
+    for (const kestova::OutputLine &line : found.lines) {
+        const long shown = firstLine + static_cast<long>(line.number);
+        if (line.role == LineRole::Message) {
+            m_colourLines.push_back(shown);
+            m_colours.push_back(line.severity);
+            m_coloured.push_back(false);
+        }
+        if (line.message < 0)
+            continue;
+        if (line.role == LineRole::Message)
+            add(std::move(foundMessage(static_cast<std::size_t>(line.message))), shown);
+        else
+            addLine(static_cast<int>(line.message), shown);
+    }
+    if (!hadMessages && Count() > 0)
+        emit walkable();
 }
 
 void TDiagnosticList::ColourShown()
@@ -69,21 +88,30 @@ void TDiagnosticList::ColourShown()
     }
 }
 
-int TDiagnosticList::Add(const kestova::Diagnostic &message, long line)
+int TDiagnosticList::Add(kestova::Diagnostic message, long line)
 {
     m_follower->Sync();
-    if (!m_shared)
-        m_messages.push_back(message);
-    m_heads.push_back(m_lines.size());
-    AddLine(Count() - 1, line);
+    add(std::move(message), line);
     if (Count() == 1)
         emit walkable();
     return Count() - 1;
 }
 
+void TDiagnosticList::add(kestova::Diagnostic message, long line)
+{
+    m_messages->push_back(std::move(message));
+    m_heads.push_back(m_lines.size());
+    addLine(Count() - 1, line);
+}
+
 void TDiagnosticList::AddLine(int index, long line)
 {
     m_follower->Sync();
+    addLine(index, line);
+}
+
+void TDiagnosticList::addLine(int index, long line)
+{
     m_lines.push_back(line);
     m_owners.push_back(index);
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include "diagnostic.h"
+#include "javacoutput.h"
 #include "trackedlines.h"
 
 #include <QObject>
+#include <deque>
+#include <memory>
 #include <vector>
 
 class TLineFollower;
@@ -33,38 +36,38 @@ inline constexpr int standardErrorText = 24; // run output: text a program wrote
 // How an output window uses it: create one over its RichEdit1 before the
 // window is added to the frame (the frame finds it with Of() and connects
 // `activated` to its go-to-source operation; Next and Previous Error find it
-// the same way). As output arrives, ColourLine() the lines to colour, Add()
-// each message that points into a source file at its first output line and
-// AddLine() its further lines; then ColourShown(). Lines are the control's
-// zero-based line numbers at the time of the call.
+// the same way). As output arrives, Take() what the compiler-output parser
+// found in it, or Add() each message that points into a source file at its
+// first output line and AddLine() its further lines; then ColourShown().
+// Lines are the control's zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
 public:
-    // With shared messages, the list reads its messages there rather than
-    // keep copies: a compile's parser keeps them, and their columns and
-    // texts grow there as their further lines arrive.
-    explicit TDiagnosticList(TRichEdit *edit, const std::vector<kestova::Diagnostic> *shared = nullptr);
+    explicit TDiagnosticList(TRichEdit *edit);
 
     // The list over a text control, or none.
     static TDiagnosticList *Of(const TRichEdit *edit);
 
     // Lines are added in the order of the output, each at or below the last.
-    void ColourLine(long line, kestova::Severity severity);
+    // What the parser found in a piece of compiler output: its message lines
+    // coloured, its messages added and those of earlier pieces updated as
+    // they grew; a line numbered n by the parser is the control's line
+    // firstLine + n.
+    void Take(kestova::ParsedPiece &found, long firstLine);
     // Puts the colours on the lines in view. A paint does it too, but then
     // the colours ask for a second paint: after text arrives, before the
     // paint it asks for, is the time.
     void ColourShown();
-    // Returns the message's index: messages are numbered in the order added
-    // (with shared messages, that of the shared message, which is not copied).
-    int Add(const kestova::Diagnostic &message, long line);
+    // Returns the message's index: messages are numbered in the order added.
+    int Add(kestova::Diagnostic message, long line);
     // A further line of a message, at or below the lines added so far.
     void AddLine(int index, long line);
 
     int Count() const { return static_cast<int>(m_heads.size()); }
-    const kestova::Diagnostic &At(int index) const
-    {
-        return (m_shared ? *m_shared : m_messages).at(static_cast<std::size_t>(index));
-    }
+    const kestova::Diagnostic &At(int index) const { return m_messages->at(static_cast<std::size_t>(index)); }
+    // The messages themselves, for those that show them elsewhere and may
+    // outlive the list; they grow and change as the list does.
+    std::shared_ptr<const std::deque<kestova::Diagnostic>> Messages() const { return m_messages; }
 
     // The message on an output line (its first line or a further one), or -1.
     int AtLine(long line) const;
@@ -88,10 +91,12 @@ protected:
 
 private:
     void activate(int index);
+    // Add() and AddLine() once the lines are in step.
+    void add(kestova::Diagnostic message, long line);
+    void addLine(int index, long line);
 
     TRichEdit *m_edit;
-    const std::vector<kestova::Diagnostic> *m_shared;
-    std::vector<kestova::Diagnostic> m_messages; // without shared ones
+    const std::shared_ptr<std::deque<kestova::Diagnostic>> m_messages = std::make_shared<std::deque<kestova::Diagnostic>>();
     kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
     std::vector<int> m_owners;     // the message it belongs to
     std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines

@@ -79,32 +79,37 @@ void TEditorMarks::Clear()
     }
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin), 0L);
     m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(Sci::SC_TIME_FOREVER));
-    m_messages.clear();
+    m_messages = nullptr;
+    m_chosen.clear();
     m_order.clear();
     m_lines = {};
     m_placed.clear();
+    m_pastEnd.clear();
     m_from = nullptr;
 }
 
-void TEditorMarks::Set(std::vector<kestova::Diagnostic> messages, TDiagnosticList *from)
+void TEditorMarks::Set(std::shared_ptr<const std::deque<kestova::Diagnostic>> messages,
+                       std::vector<std::size_t> chosen, TDiagnosticList *from)
 {
     Clear();
-    if (messages.empty())
+    if (chosen.empty())
         return;
     m_from = from;
     m_messages = std::move(messages);
-    m_order.resize(m_messages.size());
+    m_chosen = std::move(chosen);
+    m_order.resize(m_chosen.size());
     std::iota(m_order.begin(), m_order.end(), std::size_t{0});
-    std::stable_sort(m_order.begin(), m_order.end(),
-                     [&](std::size_t a, std::size_t b) { return m_messages[a].line < m_messages[b].line; });
+    const auto byLine = [&](std::size_t a, std::size_t b) { return message(a).line < message(b).line; };
+    // javac mostly reports a file's lines in order already.
+    if (!std::is_sorted(m_order.begin(), m_order.end(), byLine))
+        std::stable_sort(m_order.begin(), m_order.end(), byLine);
     const long lastLine = m_edit->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
     for (const std::size_t index : m_order) {
-        kestova::Diagnostic &message = m_messages[index];
-        m_lines.push_back(std::clamp(message.line - 1, 0L, lastLine));
-        if (message.line - 1 > lastLine)
-            message.column = 0; // past the end: a mark on the last line, no squiggle
+        const long line = message(index).line - 1;
+        m_lines.push_back(std::clamp(line, 0L, lastLine));
+        m_pastEnd.push_back(line > lastLine);
     }
-    m_placed.assign(m_messages.size(), false);
+    m_placed.assign(m_chosen.size(), false);
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),
                           static_cast<long>(markMarginWidth));
     m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(dwellMs));
@@ -114,7 +119,7 @@ void TEditorMarks::Set(std::vector<kestova::Diagnostic> messages, TDiagnosticLis
 
 bool TEditorMarks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && !m_messages.empty())
+    if (event->type() == QEvent::Paint && !m_chosen.empty())
         placeShown();
     return QObject::eventFilter(watched, event);
 }
@@ -132,11 +137,11 @@ void TEditorMarks::place(std::size_t entry)
 {
     m_placed[entry] = true;
     const std::size_t index = m_order[entry];
-    const kestova::Diagnostic &message = m_messages[index];
+    const kestova::Diagnostic &message = this->message(index);
     const auto line = static_cast<unsigned long>(m_lines[entry]);
     m_edit->SendScintilla(Sci::SCI_MARKERADD, line,
                           static_cast<long>(isError(message) ? marks::errorMark : marks::warningMark));
-    if (message.column < 1)
+    if (message.column < 1 || m_pastEnd[entry])
         return;
     // The token the caret points at: a word, or the one character there
     // (the last of the line when javac points just past it).
@@ -159,7 +164,7 @@ void TEditorMarks::place(std::size_t entry)
 
 QString TEditorMarks::HoverText(int x, int y) const
 {
-    if (m_messages.empty())
+    if (m_chosen.empty())
         return {};
     QStringList texts;
     const long marginEnd = m_edit->SendScintilla(Sci::SCI_GETMARGINWIDTHN, 0UL) +
@@ -169,15 +174,15 @@ QString TEditorMarks::HoverText(int x, int y) const
         const long line = m_edit->SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
         m_follower->Sync();
         for (std::size_t entry = m_lines.firstAtOrBelow(line); entry < m_lines.size() && m_lines[entry] == line; ++entry)
-            texts << shownText(m_messages[m_order[entry]]);
+            texts << shownText(message(m_order[entry]));
     } else {
         const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), static_cast<long>(y));
         if (position < 0)
             return {};
         for (const int squiggle : {marks::errorSquiggle, marks::warningSquiggle}) {
             const long value = m_edit->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(squiggle), position);
-            if (value > 0 && static_cast<std::size_t>(value) <= m_messages.size())
-                texts << shownText(m_messages[static_cast<std::size_t>(value) - 1]);
+            if (value > 0 && static_cast<std::size_t>(value) <= m_chosen.size())
+                texts << shownText(message(static_cast<std::size_t>(value) - 1));
         }
     }
     return texts.join(QLatin1Char('\n'));

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
+#include <memory>
 #include <vector>
 
 class TDiagnosticList;
@@ -25,12 +27,14 @@ public:
     // The marks a control has, or none.
     static TEditorMarks *Of(const TRichEdit *edit);
 
-    // Puts these messages (all of the control's file) in place of the marks
-    // it had; `from` is the list they came from.
-    void Set(std::vector<kestova::Diagnostic> messages, TDiagnosticList *from);
+    // Puts the `chosen` of these messages (all of the control's file) in
+    // place of the marks it had; `from` is the list they came from. The
+    // messages are shared, not copied: a compile's thousands cost little.
+    void Set(std::shared_ptr<const std::deque<kestova::Diagnostic>> messages, std::vector<std::size_t> chosen,
+             TDiagnosticList *from);
     void Clear();
     TDiagnosticList *From() const { return m_from; }
-    int Count() const { return static_cast<int>(m_messages.size()); }
+    int Count() const { return static_cast<int>(m_chosen.size()); }
 
     // What the mouse resting at a point of the control shows: the messages
     // of a marked line (over the margin) or of a squiggle; empty elsewhere.
@@ -43,14 +47,19 @@ private:
     explicit TEditorMarks(TRichEdit *edit);
     void placeShown();
     void place(std::size_t entry);
+    const kestova::Diagnostic &message(std::size_t index) const { return (*m_messages)[m_chosen[index]]; }
 
     TRichEdit *m_edit;
     QPointer<TDiagnosticList> m_from;
-    std::vector<kestova::Diagnostic> m_messages;
-    // The messages by line: per entry, the message's index, its line (kept
-    // in step with edits), and whether its marks are on the text yet.
+    std::shared_ptr<const std::deque<kestova::Diagnostic>> m_messages;
+    std::vector<std::size_t> m_chosen; // the indices of the marked ones among m_messages
+    // The messages by line: per entry, the index in m_chosen, its line (kept
+    // in step with edits), whether its marks are on the text yet, and
+    // whether its line was past the end of the text (a mark on the last
+    // line, no squiggle).
     std::vector<std::size_t> m_order;
     kestova::TrackedLines m_lines;
     std::vector<bool> m_placed;
+    std::vector<bool> m_pastEnd;
     TLineFollower *m_follower;
 };

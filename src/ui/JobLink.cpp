@@ -7,9 +7,19 @@
 
 namespace {
 QSet<TJobLink *> liveLinks; // main thread only
-}
 
-TJobLink::TJobLink(Callbacks callbacks) : m_callbacks(std::move(callbacks))
+// How much output may wait for the main thread: enough that the readers
+// read and parse ahead while it shows, little enough that showing what
+// waits never keeps the window from painting for long.
+constexpr std::size_t waitingBytes = 256 * 1024;
+} // namespace
+
+TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser)
+    : m_callbacks(std::move(callbacks)), m_parser(std::move(parser)),
+      m_relay(
+          waitingBytes,
+          // On a job's thread: the link lives until the last event is delivered.
+          [this] { QMetaObject::invokeMethod(this, &TJobLink::deliver, Qt::QueuedConnection); }, m_parser.get())
 {
     liveLinks.insert(this);
 }
@@ -33,39 +43,40 @@ void TJobLink::StopAll()
 }
 
 TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                          Callbacks callbacks)
+                          Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser)
 {
-    std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks)));
-    link->m_job = std::make_unique<kestova::ProcessJob>(argv, link->handler(), options);
+    std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks), std::move(parser)));
+    link->m_job = std::make_unique<kestova::ProcessJob>(argv, link->m_relay.handler(), options);
     return link.release(); // frees itself once the program has ended
 }
 
-kestova::ProcessJob::Handler TJobLink::handler()
+void TJobLink::deliver()
 {
-    // The blocking hand-over keeps a reader waiting until its text is in the
-    // window, so a fast program waits in its writes and nothing piles up;
-    // the bytes stay valid for as long as the reader waits.
-    return {
-        [this](kestova::Stream stream, std::string_view bytes) {
-            QMetaObject::invokeMethod(this, [this, stream, bytes] { m_callbacks.output(stream, bytes); },
-                                      Qt::BlockingQueuedConnection);
-        },
-        [this](kestova::Stream stream) {
-            QMetaObject::invokeMethod(this, [this, stream] { m_callbacks.finished(stream); },
-                                      Qt::BlockingQueuedConnection);
-        },
-        // Not blocking: the supervisor may end while `ended` shows a box.
-        [this](const kestova::ExitStatus &status) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, status] {
-                    m_ended = true;
-                    m_callbacks.ended(status);
-                    // Deferred: the job's destructor joins the supervisor,
-                    // which may not have returned from its last call yet.
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
-        },
-    };
+    // Events keep their order: those that come while a callback's box runs
+    // its own event loop wait until the callback has returned.
+    if (m_delivering) {
+        m_missed = true;
+        return;
+    }
+    m_delivering = true;
+    for (kestova::JobEvent &event : m_relay.take()) {
+        switch (event.kind) {
+        case kestova::JobEvent::Kind::Output:
+            m_callbacks.output(event.stream, event.bytes, event.found);
+            break;
+        case kestova::JobEvent::Kind::Finished:
+            m_callbacks.finished(event.stream);
+            break;
+        case kestova::JobEvent::Kind::Ended:
+            m_ended = true;
+            m_callbacks.ended(event.status);
+            // Deferred: the job's destructor joins the supervisor, which
+            // may not have returned from its last call yet.
+            deleteLater();
+            break;
+        }
+    }
+    m_delivering = false;
+    if (std::exchange(m_missed, false))
+        QMetaObject::invokeMethod(this, &TJobLink::deliver, Qt::QueuedConnection);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "outputrelay.h"
 #include "processjob.h"
 
 #include <QObject>
@@ -18,18 +19,25 @@ class TJobLink : public QObject {
 public:
     // All three run on the main thread, in this order: output and finished
     // for each stream (finished once per stream), then ended once. They must
-    // check themselves whether their window still lives.
+    // check themselves whether their window still lives. What arrives while
+    // one of them runs an event loop of its own (a box) waits until it has
+    // returned.
     struct Callbacks {
-        std::function<void(kestova::Stream, std::string_view)> output;
+        // `found` holds what the link's parser found in the bytes, when it
+        // has one; the callee may take it apart.
+        std::function<void(kestova::Stream, std::string_view bytes, kestova::ParsedPiece &found)> output;
         std::function<void(kestova::Stream)> finished;
         std::function<void(const kestova::ExitStatus &)> ended;
     };
 
-    // Starts argv; throws as the job does, leaving nothing.
     ~TJobLink() override;
 
+    // Starts argv; throws as the job does, leaving nothing. With a parser,
+    // the job's readers feed it every piece of output before handing it
+    // over, so the main thread only shows what it found; the parser is
+    // theirs until both streams have finished.
     static TJobLink *Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                           Callbacks callbacks);
+                           Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser = {});
 
     // Stops every program still running and waits, handling events, until
     // each has ended; SIGKILL follows SIGTERM within the kill delay, so this
@@ -43,10 +51,18 @@ public:
     void CloseInput() { m_job->closeInput(); }
 
 private:
-    explicit TJobLink(Callbacks callbacks);
-    kestova::ProcessJob::Handler handler();
+    TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser);
+    // Hands what the job's threads told to the callbacks.
+    void deliver();
 
     const Callbacks m_callbacks;                 // main thread only
-    std::unique_ptr<kestova::ProcessJob> m_job; // written by the main thread before the job's threads start
+    // Kept alive for the readers, which feed it through the relay.
+    const std::shared_ptr<kestova::JavacOutputParser> m_parser;
+    kestova::OutputRelay m_relay;                // safe from any thread
+    // Written by the main thread before the job's threads start; goes
+    // first, joining them while the relay and the parser still live.
+    std::unique_ptr<kestova::ProcessJob> m_job;
     bool m_ended = false;                        // main thread only
+    bool m_delivering = false;                   // main thread only
+    bool m_missed = false;                       // main thread only: a delivery came while one ran
 };

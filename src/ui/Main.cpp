@@ -532,20 +532,22 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *
 void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
 {
     // Messages come file by file, so one look-up serves a run of them.
-    std::map<TMDIChild *, std::vector<kestova::Diagnostic>> byEditor;
+    std::map<TMDIChild *, std::vector<std::size_t>> byEditor;
     std::string lastFile;
     TMDIChild *lastEditor = nullptr;
-    for (int i = 0; i < from->Count(); ++i) {
-        const kestova::Diagnostic &message = from->At(i);
+    const auto messages = from->Messages();
+    std::size_t i = 0;
+    for (const kestova::Diagnostic &message : *messages) {
         if (i == 0 || message.file != lastFile) {
             lastFile = message.file;
             lastEditor = editorFor(QFile::decodeName(QByteArray::fromStdString(message.file)));
         }
         if (lastEditor && (!only || lastEditor == only))
-            byEditor[lastEditor].push_back(message);
+            byEditor[lastEditor].push_back(i);
+        ++i;
     }
-    for (auto &[editor, messages] : byEditor)
-        TEditorMarks::For(editor->RichEdit1)->Set(std::move(messages), from);
+    for (auto &[editor, chosen] : byEditor)
+        TEditorMarks::For(editor->RichEdit1)->Set(messages, std::move(chosen), from);
 }
 
 TDiagnosticList *TMainForm::walkedMessages() const

@@ -14,7 +14,7 @@ bool TCompOutForm::ReadMessages = true;
 
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow(prompts), m_prompts(prompts)
 {
-    Diagnostics = new TDiagnosticList(RichEdit1, &m_parser.messages());
+    Diagnostics = new TDiagnosticList(RichEdit1);
     setFont(RichEdit1->EditorFont());
     // Compiler output is read, not edited by line.
     RichEdit1->SetLineNumbers(false);
@@ -28,15 +28,15 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
 {
     std::unique_ptr<TCompOutForm> form(new TCompOutForm(prompts, owner));
     // javac names files as it was given them, or relative to where it runs.
-    form->m_parser = kestova::JavacOutputParser(
+    form->m_parser = std::make_shared<kestova::JavacOutputParser>(
         (std::filesystem::current_path() / workingDirectory).lexically_normal().string());
     QPointer<TCompOutForm> window(form.get());
     TJobLink::Callbacks callbacks{
-        [window](kestova::Stream, std::string_view bytes) {
+        [window](kestova::Stream, std::string_view bytes, kestova::ParsedPiece &found) {
             if (!window)
                 return;
             window->m_compilerPrinted = true;
-            window->AppendOutput(bytes);
+            window->AppendOutput(bytes, found);
         },
         [window](kestova::Stream) {
             --RunningReaders;
@@ -48,13 +48,14 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
         [afterCompile, window](const kestova::ExitStatus &status) {
             if (afterCompile)
                 afterCompile(!status.signaled && !status.stopped && status.code == 0 &&
-                             (!window || window->m_parser.errors() == 0));
+                             (!window || window->m_parser->errors() == 0));
         },
     };
     try {
         kestova::ProcessJob::Options options;
         options.workingDirectory = workingDirectory;
-        form->m_link = TJobLink::Start(argv, options, std::move(callbacks));
+        form->m_link = TJobLink::Start(argv, options, std::move(callbacks),
+                                       form->m_readMessages ? form->m_parser : nullptr);
     } catch (const kestova::EPipeFailure &e) {
         prompts.message(QString::fromUtf8(e.what()));
         throw kestova::KvError("");
@@ -84,7 +85,7 @@ bool TCompOutForm::CloseQuery()
     return !ReadersRunning();
 }
 
-void TCompOutForm::AppendOutput(std::string_view bytes)
+void TCompOutForm::AppendOutput(std::string_view bytes, kestova::ParsedPiece &found)
 {
     // Where the output's first byte would sit, had nothing else been typed
     // in: lines are found from the end, so text typed above moves nothing.
@@ -92,42 +93,32 @@ void TCompOutForm::AppendOutput(std::string_view bytes)
     RichEdit1->AppendBytes(bytes);
     m_fed += static_cast<long long>(bytes.size());
     if (m_readMessages) {
-        m_parser.feed(bytes, lineSink(streamStart));
+        TakeFound(found, streamStart);
         Diagnostics->ColourShown();
     }
 }
 
-kestova::JavacOutputParser::LineSink TCompOutForm::lineSink(long long streamStart)
+void TCompOutForm::TakeFound(kestova::ParsedPiece &found, long long streamStart)
 {
-    // The lines one piece completes follow each other in the text: the
-    // first is looked up, the others counted on from it.
-    return [this, streamStart, next = -1L](const kestova::OutputLine &line) mutable {
-        next = next < 0 ? RichEdit1->LineAt(streamStart + static_cast<long long>(line.end) - 1) : next;
-        TakeLine(line, next++);
-    };
-}
-
-void TCompOutForm::TakeLine(const kestova::OutputLine &line, long shown)
-{
-    using kestova::LineRole;
-    if (line.role == LineRole::Message)
-        Diagnostics->ColourLine(shown, line.severity);
-    if (line.message < 0)
-        return;
-    const auto index = static_cast<int>(line.message);
-    if (line.role == LineRole::Message)
-        Diagnostics->Add(m_parser.messages().at(static_cast<std::size_t>(index)), shown);
-    else
-        Diagnostics->AddLine(index, shown);
+    // The lines follow each other in the text: the first is looked up, the
+    // others counted on from it.
+    long firstLine = 0;
+    if (!found.lines.empty()) {
+        const kestova::OutputLine &first = found.lines.front();
+        firstLine = RichEdit1->LineAt(streamStart + static_cast<long long>(first.end) - 1) - static_cast<long>(first.number);
+    }
+    Diagnostics->Take(found, firstLine);
 }
 
 void TCompOutForm::ReaderDone()
 {
     if (--m_readersRunning > 0)
         return;
-    if (m_readMessages)
-        m_parser.finish(lineSink(RichEdit1->Length() - m_fed));
-    SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser.errors(), m_parser.warnings())));
+    if (m_readMessages) {
+        kestova::ParsedPiece last = m_parser->takeLast();
+        TakeFound(last, RichEdit1->Length() - m_fed);
+    }
+    SetPanelText(1, QString::fromStdString(kestova::messageCountText(m_parser->errors(), m_parser->warnings())));
     // The box runs an event loop of its own, in which this window may go.
     QPointer<TCompOutForm> self(this);
     emit MessagesComplete();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,12 @@ private:
     TCompOutForm(Prompts &prompts, TMDIChild *owner);
     // One stream of this window's compile has ended.
     void ReaderDone();
-    // Shows output as it arrives, its messages coloured and tied to their lines.
-    void AppendOutput(std::string_view bytes);
-    kestova::JavacOutputParser::LineSink lineSink(long long streamStart);
-    void TakeLine(const kestova::OutputLine &line, long shown);
+    // Shows output as it arrives, its messages coloured and tied to their
+    // lines; `found` is what the parser found in it.
+    void AppendOutput(std::string_view bytes, kestova::ParsedPiece &found);
+    // Ties what the parser found to the output's lines; streamStart is
+    // where the output's first byte would sit, had nothing been typed in.
+    void TakeFound(kestova::ParsedPiece &found, long long streamStart);
 
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;
@@ -81,7 +84,9 @@ private:
     // Whether the compiler printed anything: the verdict goes by this, never
     // by what the window holds, which the user may have typed into.
     bool m_compilerPrinted = false; // main thread only
-    kestova::JavacOutputParser m_parser;
+    // Fed by the job's readers until both streams have finished, then read
+    // here.
+    std::shared_ptr<kestova::JavacOutputParser> m_parser;
     const bool m_readMessages = ReadMessages; // as it was when the window was made
     long long m_fed = 0; // output bytes shown so far
 };

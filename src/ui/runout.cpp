@@ -74,7 +74,7 @@ TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestov
     clock.start();
     const auto window = std::make_shared<QPointer<TRunOutForm>>();
     TJobLink::Callbacks callbacks{
-        [window](kestova::Stream stream, std::string_view bytes) {
+        [window](kestova::Stream stream, std::string_view bytes, kestova::ParsedPiece &) {
             if (*window)
                 (*window)->Output(stream, bytes);
         },
@@ -164,10 +164,10 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, lon
         // must be added in the order of their lines.
         if (m_traceHead[s] >= 0 && m_messagesAtHead[s] == Diagnostics->Count()) {
             message.message = m_traceHeadText[s];
-            Diagnostics->AddLine(Diagnostics->Add(message, m_traceHead[s]), shown);
+            Diagnostics->AddLine(Diagnostics->Add(std::move(message), m_traceHead[s]), shown);
         } else {
             message.message = std::string(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
-            Diagnostics->Add(message, shown);
+            Diagnostics->Add(std::move(message), shown);
         }
         m_traceHead[s] = -1;
     }
