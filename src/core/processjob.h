@@ -42,9 +42,11 @@ public:
     struct Handler {
         // Called on a reader thread with one or more whole lines, each ending
         // in its line break, except a last line without one at the end of the
-        // stream; the bytes are exactly as the program wrote them. Returns
-        // only once the text is taken: the blocking hand-over makes a fast
-        // program wait in its writes instead of piling output up in memory.
+        // stream; the bytes are exactly as the program wrote them, valid
+        // until the call returns. The reader reads on only once it returns,
+        // so a handler that waits while enough output waits to be shown
+        // makes a fast program wait in its writes instead of piling output
+        // up in memory.
         // A single line longer than maxLineBytes comes in pieces of at least
         // that size, so that a program that never ends a line cannot fill
         // memory.
