@@ -48,11 +48,7 @@ void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
     using kestova::LineRole;
     m_follower->Sync();
     const bool hadMessages = Count() > 0;
-    const auto foundMessage = [&](std::size_t index) -> kestova::Diagnostic & {
-        return found.messages.at(index - found.firstMessage);
-    };
-    for (std::size_t index = found.firstMessage; index < m_messages->size(); ++index)
-        (*m_messages)[index] = std::move(foundMessage(index));
+    m_messages->append(found.firstMessage, std::move(found.messages));
     for (const kestova::OutputLine &line : found.lines) {
         const long shown = firstLine + static_cast<long>(line.number);
         if (line.role == LineRole::Message) {
@@ -63,9 +59,8 @@ void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
         if (line.message < 0)
             continue;
         if (line.role == LineRole::Message)
-            add(std::move(foundMessage(static_cast<std::size_t>(line.message))), shown);
-        else
-            addLine(static_cast<int>(line.message), shown);
+            m_heads.push_back(m_lines.size());
+        addLine(static_cast<int>(line.message), shown);
     }
     if (!hadMessages && Count() > 0)
         emit walkable();
@@ -91,17 +86,12 @@ void TDiagnosticList::ColourShown()
 int TDiagnosticList::Add(kestova::Diagnostic message, long line)
 {
     m_follower->Sync();
-    add(std::move(message), line);
-    if (Count() == 1)
-        emit walkable();
-    return Count() - 1;
-}
-
-void TDiagnosticList::add(kestova::Diagnostic message, long line)
-{
     m_messages->push_back(std::move(message));
     m_heads.push_back(m_lines.size());
     addLine(Count() - 1, line);
+    if (Count() == 1)
+        emit walkable();
+    return Count() - 1;
 }
 
 void TDiagnosticList::AddLine(int index, long line)

@@ -1,10 +1,10 @@
 #pragma once
 #include "diagnostic.h"
+#include "messagestore.h"
 #include "javacoutput.h"
 #include "trackedlines.h"
 
 #include <QObject>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -67,7 +67,7 @@ public:
     const kestova::Diagnostic &At(int index) const { return m_messages->at(static_cast<std::size_t>(index)); }
     // The messages themselves, for those that show them elsewhere and may
     // outlive the list; they grow and change as the list does.
-    std::shared_ptr<const std::deque<kestova::Diagnostic>> Messages() const { return m_messages; }
+    std::shared_ptr<const kestova::MessageStore> Messages() const { return m_messages; }
 
     // The message on an output line (its first line or a further one), or -1.
     int AtLine(long line) const;
@@ -91,12 +91,11 @@ protected:
 
 private:
     void activate(int index);
-    // Add() and AddLine() once the lines are in step.
-    void add(kestova::Diagnostic message, long line);
+    // AddLine() once the lines are in step.
     void addLine(int index, long line);
 
     TRichEdit *m_edit;
-    const std::shared_ptr<std::deque<kestova::Diagnostic>> m_messages = std::make_shared<std::deque<kestova::Diagnostic>>();
+    const std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
     kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
     std::vector<int> m_owners;     // the message it belongs to
     std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines

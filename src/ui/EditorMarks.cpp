@@ -88,7 +88,7 @@ void TEditorMarks::Clear()
     m_from = nullptr;
 }
 
-void TEditorMarks::Set(std::shared_ptr<const std::deque<kestova::Diagnostic>> messages,
+void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages,
                        std::vector<std::size_t> chosen, TDiagnosticList *from)
 {
     Clear();
@@ -97,17 +97,19 @@ void TEditorMarks::Set(std::shared_ptr<const std::deque<kestova::Diagnostic>> me
     m_from = from;
     m_messages = std::move(messages);
     m_chosen = std::move(chosen);
+    std::vector<long> lines(m_chosen.size()); // zero-based
+    for (std::size_t index = 0; index < lines.size(); ++index)
+        lines[index] = message(index).line - 1;
     m_order.resize(m_chosen.size());
     std::iota(m_order.begin(), m_order.end(), std::size_t{0});
-    const auto byLine = [&](std::size_t a, std::size_t b) { return message(a).line < message(b).line; };
+    const auto byLine = [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; };
     // javac mostly reports a file's lines in order already.
     if (!std::is_sorted(m_order.begin(), m_order.end(), byLine))
         std::stable_sort(m_order.begin(), m_order.end(), byLine);
     const long lastLine = m_edit->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
     for (const std::size_t index : m_order) {
-        const long line = message(index).line - 1;
-        m_lines.push_back(std::clamp(line, 0L, lastLine));
-        m_pastEnd.push_back(line > lastLine);
+        m_lines.push_back(std::clamp(lines[index], 0L, lastLine));
+        m_pastEnd.push_back(lines[index] > lastLine);
     }
     m_placed.assign(m_chosen.size(), false);
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),

@@ -1,10 +1,10 @@
 #pragma once
 #include "diagnostic.h"
+#include "messagestore.h"
 #include "trackedlines.h"
 
 #include <QObject>
 #include <QPointer>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -30,7 +30,7 @@ public:
     // Puts the `chosen` of these messages (all of the control's file) in
     // place of the marks it had; `from` is the list they came from. The
     // messages are shared, not copied: a compile's thousands cost little.
-    void Set(std::shared_ptr<const std::deque<kestova::Diagnostic>> messages, std::vector<std::size_t> chosen,
+    void Set(std::shared_ptr<const kestova::MessageStore> messages, std::vector<std::size_t> chosen,
              TDiagnosticList *from);
     void Clear();
     TDiagnosticList *From() const { return m_from; }
@@ -51,7 +51,7 @@ private:
 
     TRichEdit *m_edit;
     QPointer<TDiagnosticList> m_from;
-    std::shared_ptr<const std::deque<kestova::Diagnostic>> m_messages;
+    std::shared_ptr<const kestova::MessageStore> m_messages;
     std::vector<std::size_t> m_chosen; // the indices of the marked ones among m_messages
     // The messages by line: per entry, the index in m_chosen, its line (kept
     // in step with edits), whether its marks are on the text yet, and

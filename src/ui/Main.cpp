@@ -533,19 +533,18 @@ void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
 {
     // Messages come file by file, so one look-up serves a run of them.
     std::map<TMDIChild *, std::vector<std::size_t>> byEditor;
-    std::string lastFile;
-    TMDIChild *lastEditor = nullptr;
+    const std::string *lastFile = nullptr;
+    std::vector<std::size_t> *chosen = nullptr; // the last file's editor's, if it is to be marked
     const auto messages = from->Messages();
-    std::size_t i = 0;
-    for (const kestova::Diagnostic &message : *messages) {
-        if (i == 0 || message.file != lastFile) {
-            lastFile = message.file;
-            lastEditor = editorFor(QFile::decodeName(QByteArray::fromStdString(message.file)));
+    messages->forEach([&](std::size_t i, const kestova::Diagnostic &message) {
+        if (!lastFile || message.file != *lastFile) {
+            lastFile = &message.file;
+            TMDIChild *editor = editorFor(QFile::decodeName(QByteArray::fromStdString(message.file)));
+            chosen = editor && (!only || editor == only) ? &byEditor[editor] : nullptr;
         }
-        if (lastEditor && (!only || lastEditor == only))
-            byEditor[lastEditor].push_back(i);
-        ++i;
-    }
+        if (chosen)
+            chosen->push_back(i);
+    });
     for (auto &[editor, chosen] : byEditor)
         TEditorMarks::For(editor->RichEdit1)->Set(messages, std::move(chosen), from);
 }
