@@ -51,10 +51,10 @@ private:
     void output(Stream stream, std::string_view bytes);
     void push(JobEvent event);
 
-    const std::size_t m_limit;
-    const std::function<void()> m_wake;
-    // Fed by the readers under m_readMutex, which also keeps pieces in the
-    // order they were parsed.
+    const std::size_t m_limit;          // written by the constructor only
+    const std::function<void()> m_wake; // written by the constructor only
+    // Written by the readers under m_readMutex, which also keeps pieces in
+    // the order they were parsed.
     JavacOutputParser *const m_parser;
     std::mutex m_readMutex;
 

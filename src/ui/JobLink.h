@@ -56,9 +56,10 @@ private:
     void deliver();
 
     const Callbacks m_callbacks;                 // main thread only
-    // Kept alive for the readers, which feed it through the relay.
+    // Kept alive for the readers: written by them, through the relay, until
+    // both streams have finished; then by the main thread.
     const std::shared_ptr<kestova::JavacOutputParser> m_parser;
-    kestova::OutputRelay m_relay;                // safe from any thread
+    kestova::OutputRelay m_relay;                // pushed to by the job's threads, taken from by the main thread
     // Written by the main thread before the job's threads start; goes
     // first, joining them while the relay and the parser still live.
     std::unique_ptr<kestova::ProcessJob> m_job;
