@@ -242,6 +242,29 @@ private slots:
         QVERIFY(form->close());
     }
 
+    // The verdict's box runs an event loop of its own; the compile is told
+    // over only once the box has been answered, whatever arrives meanwhile.
+    void compileEndsAfterTheVerdictBox()
+    {
+        std::optional<bool> succeeded;
+        bool endedDuringBox = false;
+        prompts->whileMessageShows = [&] {
+            QTest::qWait(300); // more than enough for the compiler's end to be told
+            endedDuringBox = succeeded.has_value();
+        };
+        // Its output ends before it does, so the box is up when it ends.
+        TCompOutForm *started = TCompOutForm::Start(
+            *prompts, nullptr, {standin, source("Warn.java", "err W.java:1: warning: w\nclose\nsleep 100\n")}, {},
+            [&succeeded](bool ok) { succeeded = ok; });
+        started->SourceName = QStringLiteral("Warn.java");
+        area->addSubWindow(started);
+        started->show();
+        QTRY_VERIFY(succeeded.has_value());
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY(!endedDuringBox);
+        QCOMPARE(*succeeded, true);
+    }
+
     // What the compiler printed is not an edit of the user's: Undo takes back
     // only what was typed, and the output stays.
     void undoTakesBackTypingNotOutput()

@@ -38,7 +38,15 @@ public:
     // Acts on a modal dialog instead of a user; returns whether it ended with OK.
     std::deque<std::function<bool(QDialog &)>> modals;
 
-    void message(const QString &text) override { messages << text; }
+    // Runs while a plain box would be up, as its own event loop runs.
+    std::function<void()> whileMessageShows;
+
+    void message(const QString &text) override
+    {
+        messages << text;
+        if (whileMessageShows)
+            whileMessageShows();
+    }
     void error(const QString &text) override { errors << text; }
     Answer confirm(const QString &text) override
     {
