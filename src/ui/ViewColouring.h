@@ -14,11 +14,11 @@ class TRichEdit;
 // coloured as they come into view, through a text-colour indicator, by the
 // same lexer run over a copy of them in a hidden control; a scan from the
 // top, a little at a time while the program is idle, notes lines where the
-// lexer can start again, so that the copy is never long. Until the scan has
-// passed a place that comes into view, that place is coloured as if the
-// lexer started a few hundred lines above it, and again once the scan gets
-// there. Edits make what follows them wrong, so it is coloured anew as it
-// is shown, and the scan goes back to the edit.
+// lexer can start again, so that the copy is never long. A place that comes
+// into view far below where the scan has got to is coloured as if the lexer
+// started a few hundred lines above it, and again once the scan gets there.
+// Edits make what follows them wrong, so it is coloured anew as it is
+// shown, and the scan goes back to the edit once typing pauses.
 class TViewColouring : public QObject {
 public:
     // From this size on a document without style bytes is coloured this way.
