@@ -16,6 +16,7 @@
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "stallwatch.h"
+#include "startupwindow.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -44,16 +45,10 @@ public:
     }
 };
 
-template <typename F> void waitFor(F done)
-{
-    while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
 void settle(int ms)
 {
     const auto until = Clock::now() + std::chrono::milliseconds(ms);
-    waitFor([&] { return Clock::now() >= until; });
+    benchWaitFor([&] { return Clock::now() >= until; });
 }
 
 double keyMs(QsciScintilla *edit)
@@ -117,7 +112,7 @@ Run measure(QsciScintilla *edit, QWidget *window, StallWatch &stalls, const QByt
     PaintCounter counter;
     edit->viewport()->installEventFilter(&counter);
     window->repaint();
-    waitFor([&] { return counter.paints > 0; });
+    benchWaitFor([&] { return counter.paints > 0; });
     Run run;
     run.openMs = benchElapsedMs(start);
     settle(1000);
@@ -164,22 +159,14 @@ int program(const QString &fileName, int keys, Clock::time_point start)
     StallWatch stalls;
     form.show();
     stalls.start();
-    // The start-up file opens in the first turn of the event loop after showing.
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
-            auto *child = form.findChild<TMDIChild *>();
-            if (!child) {
-                std::fprintf(stderr, "no window\n");
-                QApplication::exit(1);
-                return;
-            }
-            waitFor([&] { return !child->RichEdit1->Loading(); });
+    whenStartupFileLoaded(
+        form, [] {},
+        [&](TMDIChild *child) {
             const Run run = measure(child->RichEdit1, child, stalls, original, keys, start);
             child->Save();
             report("program", run, readAll(fileName) == run.typing.expected && prompts.messages.isEmpty(), keys);
             QApplication::quit();
         });
-    });
     return QApplication::exec();
 }
 

@@ -9,6 +9,7 @@
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "benchutil.h"
+#include "startupwindow.h"
 
 #include <QApplication>
 #include <QTest>
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Runs the event loop until `done` holds.
-template <typename F> void waitFor(F done)
-{
-    while (!done())
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 double keyMs(TRichEdit *edit, Qt::Key key)
 {
@@ -53,19 +47,14 @@ int main(int argc, char *argv[])
         stallMs = std::max(stallMs, benchElapsedMs(lastTick));
         lastTick = std::chrono::steady_clock::now();
     });
-    // The start-up file opens in the first turn of the event loop after showing.
-    QTimer::singleShot(0, [&] {
-        lastTick = std::chrono::steady_clock::now();
-        ticker.start();
-        QTimer::singleShot(0, [&] {
-            TMDIChild *child = form.findChild<TMDIChild *>();
-            if (!child) {
-                std::fprintf(stderr, "no window\n");
-                QApplication::exit(1);
-                return;
-            }
+    whenStartupFileLoaded(
+        form,
+        [&] {
+            lastTick = std::chrono::steady_clock::now();
+            ticker.start();
+        },
+        [&](TMDIChild *child) {
             TRichEdit *edit = child->RichEdit1;
-            waitFor([&] { return !edit->Loading(); });
             child->repaint();
             std::fprintf(stderr, "kestova open_ms=%.1f peak_kb=%ld stall_ms=%.1f\n", benchElapsedMs(start),
                          benchPeakRssKb(), stallMs);
@@ -76,7 +65,7 @@ int main(int argc, char *argv[])
             edit->setFocus();
             const double first = keyMs(edit, Qt::Key_X);
             const auto colouring = std::chrono::steady_clock::now();
-            waitFor([&] { return !edit->ColouringPending(); });
+            benchWaitFor([&] { return !edit->ColouringPending(); });
             std::fprintf(stderr, "kestova first_key_%s_ms=%.3f coloured_ms=%.0f\n", atStart ? "start" : "end", first,
                          benchElapsedMs(colouring));
             edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
@@ -89,6 +78,5 @@ int main(int argc, char *argv[])
             edit->SetModified(false);
             QApplication::quit();
         });
-    });
     return QApplication::exec();
 }
