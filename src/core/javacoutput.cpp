@@ -91,6 +91,17 @@ JavacOutputParser::JavacOutputParser(std::string workingDirectory) : m_directory
 
 void JavacOutputParser::feed(std::string_view bytes, const LineSink &sink)
 {
+    feedLines(bytes, sink);
+}
+
+void JavacOutputParser::finish(const LineSink &sink)
+{
+    finishLines(sink);
+}
+
+template <typename Sink>
+void JavacOutputParser::feedLines(std::string_view bytes, Sink &sink)
+{
     if (bytes.empty())
         return;
     std::size_t i = 0;
@@ -108,7 +119,9 @@ void JavacOutputParser::feed(std::string_view bytes, const LineSink &sink)
         const std::size_t j = lineEnd(bytes, i);
         const std::string_view part = bytes.substr(i, j - i);
         m_head.append(part.substr(0, headBytes - std::min(m_head.size(), headBytes)));
-        scanCaret(part);
+        // Only a line under a source line can be a caret line.
+        if (m_expect == Expect::Caret)
+            scanCaret(part);
         m_offset += part.size();
         if (j == bytes.size())
             break;
@@ -124,7 +137,8 @@ void JavacOutputParser::feed(std::string_view bytes, const LineSink &sink)
     }
 }
 
-void JavacOutputParser::finish(const LineSink &sink)
+template <typename Sink>
+void JavacOutputParser::finishLines(Sink &sink)
 {
     if (m_afterCr || !m_head.empty())
         endLine(sink);
@@ -133,24 +147,32 @@ void JavacOutputParser::finish(const LineSink &sink)
 
 ParsedPiece JavacOutputParser::take(std::string_view bytes)
 {
-    return gather([&](const LineSink &sink) { feed(bytes, sink); });
+    return gather(bytes.size(), [&](auto &sink) { feedLines(bytes, sink); });
 }
 
 ParsedPiece JavacOutputParser::takeLast()
 {
-    return gather([&](const LineSink &sink) { finish(sink); });
+    return gather(0, [&](auto &sink) { finishLines(sink); });
 }
 
-ParsedPiece JavacOutputParser::gather(const std::function<void(const LineSink &)> &parse)
+template <typename Parse>
+ParsedPiece JavacOutputParser::gather(std::size_t bytes, Parse parse)
 {
     ParsedPiece piece;
+    // As many lines as the output so far had for so many bytes, so the
+    // vector mostly grows once: this thread's allocations showed in its time.
+    if (m_offset > 0)
+        piece.lines.reserve(static_cast<std::size_t>(m_gatheredLines * bytes / m_offset) + 16);
     m_touchedFrom = m_handedOver + m_messages.size();
-    parse([&](const OutputLine &line) {
+    auto keep = [&](const OutputLine &line) {
         if (line.role == LineRole::Message || line.message >= 0)
             piece.lines.push_back(line);
-    });
+    };
+    parse(keep);
+    m_gatheredLines += piece.lines.size();
     piece.firstMessage = m_touchedFrom;
     // Only the last message may still grow: the others go, the last is kept.
+    piece.messages.reserve(m_handedOver + m_messages.size() - m_touchedFrom);
     for (std::size_t i = m_touchedFrom - m_handedOver; i < m_messages.size(); ++i)
         piece.messages.push_back(i + 1 < m_messages.size() ? std::move(m_messages[i]) : m_messages[i]);
     if (m_messages.size() > 1) {
@@ -162,25 +184,25 @@ ParsedPiece JavacOutputParser::gather(const std::function<void(const LineSink &)
 
 void JavacOutputParser::scanCaret(std::string_view bytes)
 {
-    for (const char c : bytes) {
-        switch (m_caretScan) {
-        case CaretScan::Blanks:
-            if (isBlank(c))
-                ++m_caretColumn;
-            else
-                m_caretScan = c == '^' ? CaretScan::Caret : CaretScan::No;
-            break;
-        case CaretScan::Caret:
-            if (!isBlank(c))
-                m_caretScan = CaretScan::No;
-            break;
-        case CaretScan::No:
+    const auto blanks = [&](std::size_t from) {
+        while (from < bytes.size() && isBlank(bytes[from]))
+            ++from;
+        return from;
+    };
+    std::size_t i = 0;
+    if (m_caretScan == CaretScan::Blanks) {
+        i = blanks(0);
+        m_caretColumn += static_cast<long>(i);
+        if (i == bytes.size())
             return;
-        }
+        m_caretScan = bytes[i++] == '^' ? CaretScan::Caret : CaretScan::No;
     }
+    if (m_caretScan == CaretScan::Caret && blanks(i) < bytes.size())
+        m_caretScan = CaretScan::No;
 }
 
-void JavacOutputParser::endLine(const LineSink &sink)
+template <typename Sink>
+void JavacOutputParser::endLine(Sink &sink)
 {
     OutputLine line = classify();
     line.end = m_offset;
@@ -230,12 +252,8 @@ OutputLine JavacOutputParser::classify()
 
     Place place;
     if (parsePlace(text, place)) {
-        Diagnostic message;
-        message.severity = place.severity;
-        message.file = resolved(place.file);
-        message.line = place.line;
-        appendCapped(message.message, place.text);
-        m_messages.push_back(std::move(message));
+        m_messages.push_back({place.severity, resolved(place.file), place.line, 0,
+                              std::string(place.text.substr(0, maxMessageBytes))});
         ++(place.severity == Severity::Error ? m_errors : m_warnings);
         m_expect = Expect::Source;
         return {LineRole::Message, place.severity, current + 1};
@@ -255,7 +273,7 @@ OutputLine JavacOutputParser::classify()
     return {LineRole::Plain, Severity::Error, -1};
 }
 
-std::string JavacOutputParser::resolved(std::string_view file)
+const std::string &JavacOutputParser::resolved(std::string_view file)
 {
     // Messages come in runs about one file: join its name once.
     if (file != m_lastFile) {

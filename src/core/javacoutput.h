@@ -76,12 +76,20 @@ public:
 private:
     enum class Expect { Anything, Source, Caret, Detail };
 
-    void endLine(const LineSink &sink);
-    ParsedPiece gather(const std::function<void(const LineSink &)> &parse);
+    // feed() and finish() for any sink: the per-line call is not an
+    // indirect one, which showed in the reader thread's time.
+    template <typename Sink>
+    void feedLines(std::string_view bytes, Sink &sink);
+    template <typename Sink>
+    void finishLines(Sink &sink);
+    template <typename Sink>
+    void endLine(Sink &sink);
+    template <typename Parse>
+    ParsedPiece gather(std::size_t bytes, Parse parse);
     void touched(std::size_t message) { m_touchedFrom = std::min(m_touchedFrom, message); }
     OutputLine classify();
     void scanCaret(std::string_view bytes);
-    std::string resolved(std::string_view file);
+    const std::string &resolved(std::string_view file);
 
     std::string m_directory;
     std::string m_lastFile, m_lastResolved; // the last name in a message, and as joined to m_directory
@@ -97,6 +105,7 @@ private:
     std::uint64_t m_offset = 0; // stream bytes taken so far
     std::uint64_t m_lines = 0;  // lines ended so far
     std::size_t m_touchedFrom = 0; // the first message begun or added to since the last gather()
+    std::uint64_t m_gatheredLines = 0; // lines that gather() handed over so far, to size the next piece's
     bool m_afterCr = false;     // the line in m_head ended in a CR that closed the last piece
     enum class CaretScan { Blanks, Caret, No } m_caretScan = CaretScan::Blanks;
     long m_caretColumn = 0;     // blanks before the '^'
