@@ -70,6 +70,10 @@ TEditorMarks *TEditorMarks::For(TRichEdit *edit)
 
 void TEditorMarks::Clear()
 {
+    // Nothing chosen, nothing on the text: a first compile spares the
+    // passes over every line.
+    if (m_chosen.empty())
+        return;
     for (const int marker : {marks::errorMark, marks::warningMark})
         m_edit->SendScintilla(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
     const long length = m_edit->SendScintilla(Sci::SCI_GETLENGTH);
@@ -88,8 +92,8 @@ void TEditorMarks::Clear()
     m_from = nullptr;
 }
 
-void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages,
-                       std::vector<std::size_t> chosen, TDiagnosticList *from)
+void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages, std::vector<Chosen> chosen,
+                       TDiagnosticList *from)
 {
     Clear();
     if (chosen.empty())
@@ -99,7 +103,7 @@ void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages,
     m_chosen = std::move(chosen);
     std::vector<long> lines(m_chosen.size()); // zero-based
     for (std::size_t index = 0; index < lines.size(); ++index)
-        lines[index] = message(index).line - 1;
+        lines[index] = m_chosen[index].line - 1;
     m_order.resize(m_chosen.size());
     std::iota(m_order.begin(), m_order.end(), std::size_t{0});
     const auto byLine = [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; };

@@ -27,10 +27,17 @@ public:
     // The marks a control has, or none.
     static TEditorMarks *Of(const TRichEdit *edit);
 
+    // One of the messages to mark: its number among the messages, and its
+    // line, which the caller has at hand: looking each up again in the
+    // shared messages showed in the time a compile takes to end.
+    struct Chosen {
+        std::size_t index;
+        long line; // one-based, as in the message
+    };
     // Puts the `chosen` of these messages (all of the control's file) in
     // place of the marks it had; `from` is the list they came from. The
     // messages are shared, not copied: a compile's thousands cost little.
-    void Set(std::shared_ptr<const kestova::MessageStore> messages, std::vector<std::size_t> chosen,
+    void Set(std::shared_ptr<const kestova::MessageStore> messages, std::vector<Chosen> chosen,
              TDiagnosticList *from);
     void Clear();
     TDiagnosticList *From() const { return m_from; }
@@ -47,12 +54,12 @@ private:
     explicit TEditorMarks(TRichEdit *edit);
     void placeShown();
     void place(std::size_t entry);
-    const kestova::Diagnostic &message(std::size_t index) const { return (*m_messages)[m_chosen[index]]; }
+    const kestova::Diagnostic &message(std::size_t index) const { return (*m_messages)[m_chosen[index].index]; }
 
     TRichEdit *m_edit;
     QPointer<TDiagnosticList> m_from;
     std::shared_ptr<const kestova::MessageStore> m_messages;
-    std::vector<std::size_t> m_chosen; // the indices of the marked ones among m_messages
+    std::vector<Chosen> m_chosen; // the marked ones among m_messages
     // The messages by line: per entry, the index in m_chosen, its line (kept
     // in step with edits), whether its marks are on the text yet, and
     // whether its line was past the end of the text (a mark on the last

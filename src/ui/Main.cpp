@@ -532,9 +532,9 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *
 void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
 {
     // Messages come file by file, so one look-up serves a run of them.
-    std::map<TMDIChild *, std::vector<std::size_t>> byEditor;
+    std::map<TMDIChild *, std::vector<TEditorMarks::Chosen>> byEditor;
     const std::string *lastFile = nullptr;
-    std::vector<std::size_t> *chosen = nullptr; // the last file's editor's, if it is to be marked
+    std::vector<TEditorMarks::Chosen> *chosen = nullptr; // the last file's editor's, if it is to be marked
     const auto messages = from->Messages();
     messages->forEach([&](std::size_t i, const kestova::Diagnostic &message) {
         if (!lastFile || message.file != *lastFile) {
@@ -543,7 +543,7 @@ void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
             chosen = editor && (!only || editor == only) ? &byEditor[editor] : nullptr;
         }
         if (chosen)
-            chosen->push_back(i);
+            chosen->push_back({i, message.line});
     });
     for (auto &[editor, chosen] : byEditor)
         TEditorMarks::For(editor->RichEdit1)->Set(messages, std::move(chosen), from);
