@@ -3,10 +3,11 @@
 // thread went without running a 1 ms timer meanwhile; then, with messages
 // read, Next Error through all of them, each step timed with the events it
 // leaves behind (painting included).
-//   bench_diagnostics [--off] COMPILER_DIR SOURCE [MESSAGE_SOURCE]
+//   bench_diagnostics [--off | --no-walk] COMPILER_DIR SOURCE [MESSAGE_SOURCE]
 // --off shows the same output in the same window without reading messages:
-// the floor. MESSAGE_SOURCE, the file the messages are about, is opened
-// first, as the user's editor of it would be.
+// the floor. --no-walk reads them but ends at the verdict, for runs that
+// only add to the compile's figures. MESSAGE_SOURCE, the file the messages
+// are about, is opened first, as the user's editor of it would be.
 #include "Childwin.h"
 #include "Compopt.h"
 #include "Diagnostics.h"
@@ -65,7 +66,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     int arg = 1;
     const bool off = argc > 1 && QByteArray(argv[1]) == "--off";
-    arg += off ? 1 : 0;
+    const bool noWalk = argc > 1 && QByteArray(argv[1]) == "--no-walk";
+    arg += off || noWalk ? 1 : 0;
     if (argc - arg < 2 || argc - arg > 3)
         return 2;
     TCompOutForm::ReadMessages = !off;
@@ -100,7 +102,7 @@ int main(int argc, char *argv[])
                     output ? output->Diagnostics->Count() : -1);
         // The walk runs once the verdict's box would have been answered.
         QTimer::singleShot(0, [&, output] {
-            if (!off && output) {
+            if (!off && !noWalk && output) {
                 if (!walk(form, *output))
                     status = 1;
             }

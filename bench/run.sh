@@ -115,8 +115,15 @@ PY
 javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out" 2>&1 || true
 printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
 diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
-# The two ways take turns; each gives the median of its three runs.
-for _ in 1 2 3; do diag --off | sed 's/^/off /'; diag | sed 's/^/on /'; done > "$work/diag"
+# The two ways take turns; each gives the median of its seven runs: the
+# floor alone wanders between about 17 and 28 ms from run to run, and
+# single pairs of the same code gave 0.9x to 1.7x. Next Error
+# walks through the messages after the first three runs with them on only,
+# so its worst step is taken over as many walks as before.
+for i in 1 2 3 4 5 6 7; do
+  diag --off | sed 's/^/off /'
+  if [ "$i" -le 3 ]; then diag; else diag --no-walk; fi | sed 's/^/on /'
+done > "$work/diag"
 field() { sed -nE "s/.*$1=([0-9.]+).*/\1/p"; }
 off_ms=$(grep '^off compile' "$work/diag" | field compile_ms | median)
 on_ms=$(grep '^on compile' "$work/diag" | field compile_ms | median)
