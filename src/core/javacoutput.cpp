@@ -113,26 +113,30 @@ void JavacOutputParser::feedLines(std::string_view bytes, Sink &sink)
             ++m_offset;
             ++i;
         }
-        endLine(sink);
+        endLine(sink, m_head);
     }
     while (i < bytes.size()) {
         const std::size_t j = lineEnd(bytes, i);
         const std::string_view part = bytes.substr(i, j - i);
-        m_head.append(part.substr(0, headBytes - std::min(m_head.size(), headBytes)));
         // Only a line under a source line can be a caret line.
         if (m_expect == Expect::Caret)
             scanCaret(part);
         m_offset += part.size();
-        if (j == bytes.size())
-            break;
-        if (bytes[j] == '\r' && j + 1 == bytes.size()) {
-            ++m_offset;
-            m_afterCr = true;
+        // A line that ends in this piece, begun in it, is read where it is;
+        // only one that runs over pieces is gathered in m_head.
+        const bool ends = j < bytes.size() && !(bytes[j] == '\r' && j + 1 == bytes.size());
+        if (!ends || !m_head.empty())
+            m_head.append(part.substr(0, headBytes - std::min(m_head.size(), headBytes)));
+        if (!ends) {
+            if (j < bytes.size()) {
+                ++m_offset;
+                m_afterCr = true;
+            }
             break;
         }
         const std::size_t lineBreak = bytes[j] == '\r' && bytes[j + 1] == '\n' ? 2 : 1;
         m_offset += lineBreak;
-        endLine(sink);
+        endLine(sink, m_head.empty() ? part.substr(0, headBytes) : std::string_view(m_head));
         i = j + lineBreak;
     }
 }
@@ -141,7 +145,7 @@ template <typename Sink>
 void JavacOutputParser::finishLines(Sink &sink)
 {
     if (m_afterCr || !m_head.empty())
-        endLine(sink);
+        endLine(sink, m_head);
     m_afterCr = false;
 }
 
@@ -202,9 +206,9 @@ void JavacOutputParser::scanCaret(std::string_view bytes)
 }
 
 template <typename Sink>
-void JavacOutputParser::endLine(Sink &sink)
+void JavacOutputParser::endLine(Sink &sink, std::string_view text)
 {
-    OutputLine line = classify();
+    OutputLine line = classify(text);
     line.end = m_offset;
     line.number = m_lines++;
     m_head.clear();
@@ -213,9 +217,8 @@ void JavacOutputParser::endLine(Sink &sink)
     sink(line);
 }
 
-OutputLine JavacOutputParser::classify()
+OutputLine JavacOutputParser::classify(std::string_view text)
 {
-    const std::string_view text = m_head;
     const long current = static_cast<long>(m_handedOver + m_messages.size()) - 1;
     const Severity severity = current >= 0 ? m_messages.back().severity : Severity::Error;
 

@@ -83,11 +83,12 @@ private:
     template <typename Sink>
     void finishLines(Sink &sink);
     template <typename Sink>
-    void endLine(Sink &sink);
+    void endLine(Sink &sink, std::string_view text);
     template <typename Parse>
     ParsedPiece gather(std::size_t bytes, Parse parse);
     void touched(std::size_t message) { m_touchedFrom = std::min(m_touchedFrom, message); }
-    OutputLine classify();
+    // What a line is, from its first bytes.
+    OutputLine classify(std::string_view text);
     void scanCaret(std::string_view bytes);
     const std::string &resolved(std::string_view file);
 
@@ -98,9 +99,9 @@ private:
     long m_errors = 0;
     long m_warnings = 0;
 
-    // The line being read: its first bytes (enough to tell what it is), and
-    // whether it is a caret line, judged byte by byte so that a caret line
-    // of any length gives its column.
+    // The line being read, when it runs over pieces: its first bytes
+    // (enough to tell what it is); and whether it is a caret line, judged as
+    // its bytes come so that a caret line of any length gives its column.
     std::string m_head;
     std::uint64_t m_offset = 0; // stream bytes taken so far
     std::uint64_t m_lines = 0;  // lines ended so far
