@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     int result = 1;
-    const auto bytes = [out] { return out->RichEdit1->Bytes(); };
+    const auto bytes = [out] { return out->Text().bytes(); };
     if (mode == "first") {
         // The window's text sends no change signals, so the 1 ms ticker looks
         // for the line: the figure may be late by one tick.

@@ -1,6 +1,8 @@
 #include "Diagnostics.h"
 
+#include "DocumentWindow.h"
 #include "LineFollower.h"
+#include "OutputView.h"
 #include "RichEdit.h"
 
 #include <QKeyEvent>
@@ -38,6 +40,26 @@ TDiagnosticList::TDiagnosticList(TRichEdit *edit) : QObject(edit), m_edit(edit)
     });
 }
 
+TDiagnosticList::TDiagnosticList(TOutputView *view) : QObject(view), m_view(view)
+{
+    connect(view, &TOutputView::LineActivated, this, [this](long line) {
+        const int index = AtLine(line);
+        if (index >= 0)
+            QMetaObject::invokeMethod(this, [this, index] { activate(index); }, Qt::QueuedConnection);
+    });
+}
+
+TDiagnosticList *TDiagnosticList::Of(const TDocumentWindow *window)
+{
+    return window ? window->findChild<TDiagnosticList *>() : nullptr;
+}
+
+void TDiagnosticList::syncLines() const
+{
+    if (m_follower)
+        m_follower->Sync();
+}
+
 TDiagnosticList *TDiagnosticList::Of(const TRichEdit *edit)
 {
     return edit ? edit->findChild<TDiagnosticList *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -46,7 +68,7 @@ TDiagnosticList *TDiagnosticList::Of(const TRichEdit *edit)
 void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
 {
     using kestova::LineRole;
-    m_follower->Sync();
+    syncLines();
     const bool hadMessages = Count() > 0;
     m_messages->append(found.firstMessage, std::move(found.messages));
     for (const kestova::OutputLine &line : found.lines) {
@@ -68,7 +90,9 @@ void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
 
 void TDiagnosticList::ColourShown()
 {
-    m_follower->Sync();
+    if (!m_edit)
+        return;
+    syncLines();
     const auto [first, last] = m_edit->ShownLines();
     for (std::size_t i = m_colourLines.firstAtOrBelow(first); i < m_colourLines.size() && m_colourLines[i] <= last; ++i) {
         if (m_coloured[i])
@@ -85,7 +109,7 @@ void TDiagnosticList::ColourShown()
 
 int TDiagnosticList::Add(kestova::Diagnostic message, long line)
 {
-    m_follower->Sync();
+    syncLines();
     m_messages->push_back(std::move(message));
     m_heads.push_back(m_lines.size());
     addLine(Count() - 1, line);
@@ -96,7 +120,7 @@ int TDiagnosticList::Add(kestova::Diagnostic message, long line)
 
 void TDiagnosticList::AddLine(int index, long line)
 {
-    m_follower->Sync();
+    syncLines();
     addLine(index, line);
 }
 
@@ -108,7 +132,7 @@ void TDiagnosticList::addLine(int index, long line)
 
 int TDiagnosticList::AtLine(long line) const
 {
-    m_follower->Sync();
+    syncLines();
     const std::size_t entry = m_lines.lastAtOrAbove(line);
     return entry != kestova::TrackedLines::none && m_lines[entry] == line ? m_owners[entry] : -1;
 }
@@ -124,8 +148,14 @@ int TDiagnosticList::Step(int direction)
 
 void TDiagnosticList::SetCurrent(int index)
 {
-    m_follower->Sync();
+    syncLines();
     const auto headLine = [this](int message) { return m_lines[m_heads.at(static_cast<std::size_t>(message))]; };
+    if (m_view) {
+        m_current = index;
+        m_view->SetMarkedLine(headLine(index));
+        m_view->GoToPlace(headLine(index) + 1, 1);
+        return;
+    }
     // The mark sits where the message it marked starts, followed through
     // edits as markers are; removing it there spares a pass over all lines.
     if (m_current >= 0)

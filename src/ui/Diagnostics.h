@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+class TDocumentWindow;
 class TLineFollower;
+class TOutputView;
 class TRichEdit;
 
 // Marker and indicator numbers of the text control, one list so that no two
@@ -21,7 +23,6 @@ inline constexpr int errorText = 20;      // output: text colour of an error lin
 inline constexpr int warningText = 21;    // output: text colour of a warning line
 inline constexpr int errorSquiggle = 22;  // editor: under the token an error points at
 inline constexpr int warningSquiggle = 23;
-inline constexpr int standardErrorText = 24; // run output: text a program wrote on standard error
 } // namespace marks
 
 // The messages of an output window tied to its lines: the colours of
@@ -33,20 +34,25 @@ inline constexpr int standardErrorText = 24; // run output: text a program wrote
 // coloured when they come into view, so thousands of messages cost little
 // beyond their reading.
 //
-// How an output window uses it: create one over its RichEdit1 before the
-// window is added to the frame (the frame finds it with Of() and connects
+// How an output window uses it: create one over its RichEdit1, or over the
+// view that shows a run's output, before the window is added to the frame (the frame finds it with Of() and connects
 // `activated` to its go-to-source operation; Next and Previous Error find it
 // the same way). As output arrives, Take() what the compiler-output parser
 // found in it, or Add() each message that points into a source file at its
 // first output line and AddLine() its further lines; then ColourShown().
-// Lines are the control's zero-based line numbers at the time of the call.
+// Lines are the text's zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
 public:
     explicit TDiagnosticList(TRichEdit *edit);
+    // Over a read-only output view: its lines never move, and its own
+    // background marks the message walked to.
+    explicit TDiagnosticList(TOutputView *view);
 
     // The list over a text control, or none.
     static TDiagnosticList *Of(const TRichEdit *edit);
+    // The list of an output window, over its text control or its view, or none.
+    static TDiagnosticList *Of(const TDocumentWindow *window);
 
     // Lines are added in the order of the output, each at or below the last.
     // What the parser found in a piece of compiler output: its message lines
@@ -91,10 +97,12 @@ protected:
 
 private:
     void activate(int index);
+    void syncLines() const;
     // AddLine() once the lines are in step.
     void addLine(int index, long line);
 
-    TRichEdit *m_edit;
+    TRichEdit *m_edit = nullptr;
+    TOutputView *m_view = nullptr;
     const std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
     kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
     std::vector<int> m_owners;     // the message it belongs to
@@ -102,6 +110,6 @@ private:
     kestova::TrackedLines m_colourLines;   // lines to colour, and per line:
     std::vector<kestova::Severity> m_colours;
     std::vector<bool> m_coloured;          // whether its colour is on the text yet
-    TLineFollower *m_follower;
+    TLineFollower *m_follower = nullptr; // over a text control only
     int m_current = -1;
 };

@@ -18,6 +18,7 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
     layout->setSpacing(0);
 
     RichEdit1 = new TRichEdit(body);
+    m_text = RichEdit1;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     layout->addWidget(RichEdit1, 1);
 
@@ -68,7 +69,7 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
 void TDocumentWindow::SetCaption(const QString &caption)
 {
     setWindowTitle(caption);
-    RichEdit1->setAccessibleName(caption);
+    m_text->setAccessibleName(caption);
 }
 
 QString TDocumentWindow::PanelText(int panel) const
@@ -87,7 +88,23 @@ void TDocumentWindow::SetPanelText(int panel, const QString &text)
 void TDocumentWindow::UpdateCaretPos()
 {
     const auto [line, column] = RichEdit1->CaretLineColumn();
+    ShowCaretPos(line, column);
+}
+
+void TDocumentWindow::ShowCaretPos(long long line, long long column)
+{
     m_panels[0]->setText(QString::fromStdString(kestova::lineColumnText(line, column)));
+}
+
+void TDocumentWindow::ShowTextIn(QWidget *view)
+{
+    auto *layout = static_cast<QVBoxLayout *>(widget()->layout());
+    layout->insertWidget(layout->indexOf(RichEdit1), view, 1);
+    RichEdit1->hide();
+    // Activating the window focuses its first focusable child: the view.
+    RichEdit1->setFocusPolicy(Qt::NoFocus);
+    view->setAccessibleName(m_text->accessibleName());
+    m_text = view;
 }
 
 void TDocumentWindow::CloseAgreed()

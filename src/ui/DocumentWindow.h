@@ -34,9 +34,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Shows the window's text in `view` in place of the text control, which
+    // stays hidden; the view goes by the caption and its caret moves fill
+    // the first panel, through ShowCaretPos().
+    void ShowTextIn(QWidget *view);
+    void ShowCaretPos(long long line, long long column);
     void UpdateCaretPos();
 
 private:
     QLabel *m_panels[3];
+    QWidget *m_text; // what shows the text: RichEdit1, or the view in its place
     bool m_agreed = false;
 };

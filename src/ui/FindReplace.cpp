@@ -3,6 +3,7 @@
 #include "DocumentWindow.h"
 #include "Prompts.h"
 #include "RichEdit.h"
+#include "runout.h"
 #include "search.h"
 
 #include <QCheckBox>
@@ -38,7 +39,8 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
 // The bytes `text` has in the document as the editor shows it, or none when
 // the document cannot hold one of its characters (the encoder would put a
 // '?' in its place, which could then match a real question mark).
-std::optional<QByteArray> encodeFor(const TRichEdit &edit, const QString &text)
+template <typename Text>
+std::optional<QByteArray> encodeFor(const Text &edit, const QString &text)
 {
     if (!edit.CanHold(text))
         return std::nullopt;
@@ -56,7 +58,7 @@ void bringToFront(TDocumentWindow &window)
         area->setActiveSubWindow(&window);
     else
         window.raise();
-    window.RichEdit1->setFocus();
+    WithText(window, [](auto &text) { text.setFocus(); });
 }
 
 } // namespace
@@ -151,18 +153,19 @@ bool FindStep(TDocumentWindow *window, const QString &find, bool matchCase, Prom
 {
     if (!window)
         return false;
-    TRichEdit &edit = *window->RichEdit1;
-    const std::optional<QByteArray> needle = encodeFor(edit, find);
-    const auto from = static_cast<std::size_t>(edit.SelStart() + edit.SelLength());
-    const std::size_t at = needle ? kestova::findForward(edit.Bytes(), from, view(*needle), matchCase)
-                                  : kestova::notFound;
-    if (at == kestova::notFound) {
-        prompts.beep();
-        return false;
-    }
-    edit.SetSelection(static_cast<long long>(at), needle->size());
-    bringToFront(*window);
-    return true;
+    return WithText(*window, [&](auto &edit) {
+        const std::optional<QByteArray> needle = encodeFor(edit, find);
+        const auto from = static_cast<std::size_t>(edit.SelStart() + edit.SelLength());
+        const std::size_t at = needle ? kestova::findForward(edit.Bytes(), from, view(*needle), matchCase)
+                                      : kestova::notFound;
+        if (at == kestova::notFound) {
+            prompts.beep();
+            return false;
+        }
+        edit.SetSelection(static_cast<long long>(at), needle->size());
+        bringToFront(*window);
+        return true;
+    });
 }
 
 void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
@@ -170,6 +173,11 @@ void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &re
 {
     if (!window)
         return;
+    // A run's output can be searched but not changed.
+    if (qobject_cast<TRunOutForm *>(window)) {
+        prompts.beep();
+        return;
+    }
     TRichEdit &edit = *window->RichEdit1;
     // Refused as typing is: the window beeps and says why.
     if (!edit.Admits(replace))

@@ -477,7 +477,7 @@ void TMainForm::addChild(TDocumentWindow *child)
     const QMdiSubWindow *active = MdiArea->activeSubWindow();
     const bool maximized = active && active->isMaximized();
     MdiArea->addSubWindow(child);
-    if (TDiagnosticList *messages = TDiagnosticList::Of(child->RichEdit1)) {
+    if (TDiagnosticList *messages = TDiagnosticList::Of(child)) {
         connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
             m_lastWalked = messages;
             ::runCommand(m_prompts, [&] { GoToSource(messages->At(index), messages); });
@@ -559,14 +559,14 @@ TDiagnosticList *TMainForm::walkedMessages() const
         TDocumentWindow *latest = editor->RunIsLatest ? ran : compiled, *other = editor->RunIsLatest ? compiled : ran;
         TDiagnosticList *fallback = nullptr;
         for (TDocumentWindow *output : {latest, other}) {
-            TDiagnosticList *messages = output ? TDiagnosticList::Of(output->RichEdit1) : nullptr;
+            TDiagnosticList *messages = output ? TDiagnosticList::Of(output) : nullptr;
             if (messages && messages->Count() > 0)
                 return messages;
             fallback = fallback ? fallback : messages;
         }
         return fallback ? fallback : m_lastWalked.data();
     }
-    return active ? TDiagnosticList::Of(active->RichEdit1) : nullptr;
+    return active ? TDiagnosticList::Of(active) : nullptr;
 }
 
 void TMainForm::walkMessages(int direction)
@@ -609,19 +609,19 @@ void TMainForm::placeChild(QMdiSubWindow *child)
 void TMainForm::UndoItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->undo();
+        WithText(*active, [](auto &text) { text.undo(); });
 }
 
 void TMainForm::RedoItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->redo();
+        WithText(*active, [](auto &text) { text.redo(); });
 }
 
 void TMainForm::SelectAllItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->selectAll();
+        WithText(*active, [](auto &text) { text.selectAll(); });
 }
 
 void TMainForm::GoToLineItemClick()
@@ -629,12 +629,14 @@ void TMainForm::GoToLineItemClick()
     TDocumentWindow *active = ActiveDocument();
     if (!active)
         return;
-    GoToLineForm->Prepare(active->RichEdit1->LineCount());
+    GoToLineForm->Prepare(WithText(*active, [](auto &text) { return text.LineCount(); }));
     if (!m_prompts.execModal(*GoToLineForm))
         return;
     const kestova::LinePlace place = GoToLineForm->Place();
-    active->RichEdit1->GoToPlace(place.line, place.column);
-    active->RichEdit1->setFocus();
+    WithText(*active, [&](auto &text) {
+        text.GoToPlace(place.line, place.column);
+        text.setFocus();
+    });
 }
 
 void TMainForm::FindNextItemClick()
@@ -842,19 +844,19 @@ void TMainForm::FileExitItemClick()
 void TMainForm::CutItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->cut();
+        WithText(*active, [](auto &text) { text.cut(); });
 }
 
 void TMainForm::CopyItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->copy();
+        WithText(*active, [](auto &text) { text.copy(); });
 }
 
 void TMainForm::PasteItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        active->RichEdit1->paste();
+        WithText(*active, [](auto &text) { text.paste(); });
 }
 
 void TMainForm::FontItemClick()
@@ -865,14 +867,16 @@ void TMainForm::FontItemClick()
     // The picker opens on the font shown; Cancel too makes the window's font
     // the one later documents get, and one the user never chose stays
     // unchosen, so that it follows the desktop's fixed-width font.
-    const auto chosen = m_prompts.font(active->RichEdit1->ShownFont());
-    if (chosen)
-        active->RichEdit1->SetEditorFont(*chosen);
-    // Kept in points: the size that is stored.
-    QFont font = chosen.value_or(active->RichEdit1->EditorFont());
-    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
-        font.setPointSizeF(font.pixelSize() * 72.0 / active->RichEdit1->logicalDpiY());
-    EditorFont = font;
+    WithText(*active, [&](auto &text) {
+        const auto chosen = m_prompts.font(text.ShownFont());
+        if (chosen)
+            text.SetEditorFont(*chosen);
+        // Kept in points: the size that is stored.
+        QFont font = chosen.value_or(text.EditorFont());
+        if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * 72.0 / text.logicalDpiY());
+        EditorFont = font;
+    });
 }
 
 void TMainForm::WindowCascadeItemClick()

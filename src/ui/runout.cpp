@@ -3,6 +3,7 @@
 #include "Childwin.h"
 #include "Diagnostics.h"
 #include "JobLink.h"
+#include "OutputView.h"
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "stacktrace.h"
@@ -20,14 +21,19 @@ TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunP
     : TDocumentWindow(prompts), ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
       m_sourceDirectory(plan.workingDirectory), m_sourceRoot(plan.sourceRoot)
 {
-    Diagnostics = new TDiagnosticList(RichEdit1);
+    // Output can run to many megabytes: a view that draws only the lines in
+    // sight takes it at the speed of a copy, where a text control would lay
+    // out every line it is given.
+    OutputView1 = new TOutputView(widget());
+    OutputView1->setObjectName(QStringLiteral("OutputView1"));
+    OutputView1->SetEditorFont(RichEdit1->EditorFont());
+    ShowTextIn(OutputView1);
+    connect(OutputView1, &TOutputView::CaretMoved, this, [this] {
+        const auto [line, column] = OutputView1->CaretLineColumn();
+        ShowCaretPos(line, column);
+    });
+    Diagnostics = new TDiagnosticList(OutputView1);
     setFont(RichEdit1->EditorFont());
-    // An indicator rather than a style: the documents hold no styles, and an
-    // indicator keeps runs of marked text, not a byte per character.
-    RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, static_cast<unsigned long>(marks::standardErrorText),
-                             static_cast<long>(QsciScintillaBase::INDIC_TEXTFORE));
-    RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, static_cast<unsigned long>(marks::standardErrorText),
-                             QColor(0x8B, 0, 0));
     SetCaption(QStringLiteral("Running ") + ProgramName + QStringLiteral(" ..."));
     createInputRow();
     if (owner)
@@ -100,6 +106,11 @@ TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestov
     return form;
 }
 
+const kestova::OutputText &TRunOutForm::Text() const
+{
+    return OutputView1->Text();
+}
+
 bool TRunOutForm::Running() const
 {
     return m_link && m_link->Running();
@@ -125,14 +136,8 @@ bool TRunOutForm::CloseQuery()
 
 void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
 {
-    const long long start = RichEdit1->Length();
-    RichEdit1->AppendBytes(bytes);
-    if (stream == kestova::Stream::Error) {
-        RichEdit1->SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT,
-                                 static_cast<unsigned long>(marks::standardErrorText));
-        RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start),
-                                 static_cast<long>(bytes.size()));
-    }
+    const auto start = static_cast<long long>(Text().size());
+    OutputView1->Append(bytes, stream == kestova::Stream::Error);
     FindTraces(stream, bytes, start);
 }
 
@@ -145,7 +150,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, lon
         const long long lineStart = start + static_cast<long long>(at);
         at = end + 1;
         if (kestova::isTraceHeader(line)) {
-            m_traceHead[s] = RichEdit1->LineAt(lineStart);
+            m_traceHead[s] = static_cast<long>(Text().lineAt(static_cast<std::size_t>(lineStart)));
             m_messagesAtHead[s] = Diagnostics->Count();
             m_traceHeadText[s] = std::string(line);
             continue;
@@ -158,7 +163,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, lon
         if (message.file.empty())
             continue; // the JDK's own classes have no source here
         message.line = frame->line;
-        const long shown = RichEdit1->LineAt(lineStart);
+        const long shown = static_cast<long>(Text().lineAt(static_cast<std::size_t>(lineStart)));
         // The trace's first line leads to its first frame with a source,
         // unless a message of the other stream came in between: messages
         // must be added in the order of their lines.
@@ -191,7 +196,7 @@ void TRunOutForm::SendInput()
     const QByteArray line = InputEdit->text().toUtf8() + '\n';
     InputEdit->clear();
     // Shown as a terminal echoes it, so the text reads as the exchange went.
-    RichEdit1->AppendBytes(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    OutputView1->Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     m_link->WriteInput(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
 }
 

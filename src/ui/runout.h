@@ -1,6 +1,8 @@
 #pragma once
 #include "DocumentWindow.h"
 #include "javarun.h"
+#include "OutputView.h"
+#include "RichEdit.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -30,6 +32,9 @@ public:
     // The class that runs, as captions name it: a.b.Name.
     const QString ProgramName;
 
+    // What the program printed, and the view that shows it.
+    const kestova::OutputText &Text() const;
+    TOutputView *OutputView1;
     QLineEdit *InputEdit;
     QPushButton *EndInputBtn;
     // The frames of the program's stack traces whose source is found, and
@@ -70,3 +75,13 @@ private:
     int m_messagesAtHead[2] = {0, 0};
     std::string m_traceHeadText[2];
 };
+
+// Calls f with the text the Edit and Search commands act on: a run's output
+// view, or any other window's text control. Both answer to the same names.
+template <typename F>
+decltype(auto) WithText(TDocumentWindow &window, F &&f)
+{
+    if (auto *run = qobject_cast<TRunOutForm *>(&window))
+        return f(*run->OutputView1);
+    return f(*window.RichEdit1);
+}

@@ -9,6 +9,7 @@
 #include "Main.h"
 #include "RichEdit.h"
 #include "compunit.h"
+#include "OutputView.h"
 #include "runout.h"
 #include "uitest.h"
 
@@ -193,11 +194,11 @@ private slots:
         editor->SetCaption(QStringLiteral("/tmp/Renamed.java"));
         QCOMPARE(nameOf(editor->RichEdit1), QStringLiteral("/tmp/Renamed.java"));
         QCOMPARE(nameOf(output->RichEdit1), output->Caption());
-        QCOMPARE(nameOf(run->RichEdit1), QStringLiteral("Running Cat ..."));
+        QCOMPARE(nameOf(run->OutputView1), QStringLiteral("Running Cat ..."));
         QCOMPARE(nameOf(run->InputEdit), QStringLiteral("Input"));
         QCOMPARE(nameOf(run->EndInputBtn), QStringLiteral("End Input"));
         run->EndInputBtn->click();
-        QTRY_COMPARE(nameOf(run->RichEdit1), QStringLiteral("Cat exited with code 0"));
+        QTRY_COMPARE(nameOf(run->OutputView1), QStringLiteral("Cat exited with code 0"));
     }
 
     void toolBarButtonsGoByTheirWords()
@@ -269,6 +270,51 @@ private slots:
         QCOMPARE(insertedAt, (QList<int>{0, 1, 2}));
         form->ActiveEditor()->RichEdit1->SetModified(false);
         form->ActiveEditor()->close();
+    }
+
+    // A run's output view reads as read-only text: what arrives is announced,
+    // and offsets count UTF-16 units, as a reader counts, whatever the bytes.
+    void runOutputReadsAsText()
+    {
+        TOutputView view;
+        view.setAccessibleName(QStringLiteral("Running P ..."));
+        view.show();
+        heard.clear();
+        QAccessible::installUpdateHandler(hear);
+        view.Append("ab\n");
+        view.Append("\xc3\xa9\xf0\x9f\x98\x80x\n", true); // é, an emoji, x
+        view.GoToPlace(2, 3);                                  // before the x
+        QAccessible::installUpdateHandler(nullptr);
+
+        QStringList inserted;
+        QList<int> insertedAt, carets;
+        for (const Heard &h : heard) {
+            if (h.type == QAccessible::TextInserted) {
+                inserted << h.inserted;
+                insertedAt << h.position;
+            } else if (h.type == QAccessible::TextCaretMoved) {
+                carets << h.caret;
+            }
+        }
+        QCOMPARE(inserted, (QStringList{"ab\n", QString::fromUtf8("\xc3\xa9\xf0\x9f\x98\x80x\n")}));
+        QCOMPARE(insertedAt, (QList<int>{0, 3}));
+        QCOMPARE(carets.last(), 6);
+
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&view);
+        QCOMPARE(reader->role(), QAccessible::EditableText);
+        QVERIFY(reader->state().readOnly);
+        QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Running P ..."));
+        QAccessibleTextInterface *text = reader->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 8);
+        QCOMPARE(text->text(3, 7), QString::fromUtf8("\xc3\xa9\xf0\x9f\x98\x80x"));
+        QCOMPARE(text->cursorPosition(), 6);
+        text->setSelection(0, 1, 4);
+        QCOMPARE(QByteArray(view.SelectedBytes().data(), qsizetype(view.SelectedBytes().size())),
+                 QByteArray("b\n\xc3\xa9"));
+        int start = -1, end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(std::pair(start, end), std::pair(1, 4));
     }
 
     // The notices a reader needs cost time at every keystroke in a big

@@ -31,17 +31,21 @@ TRunOutForm *runWindow(TMainForm &form)
     return nullptr;
 }
 
-QByteArray textOf(const TDocumentWindow *w)
+QByteArray textOf(const TRunOutForm *w)
 {
-    const auto bytes = w->RichEdit1->Bytes();
+    const auto bytes = w->Text().bytes();
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
-bool markedAsError(const TDocumentWindow *w, qsizetype at)
+bool markedAsError(const TRunOutForm *w, qsizetype at)
 {
-    return w->RichEdit1->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT,
-                                       static_cast<unsigned long>(marks::standardErrorText),
-                                       static_cast<long>(at)) != 0;
+    const auto offset = static_cast<std::size_t>(at);
+    return !w->Text().errorRuns(offset, offset + 1).empty();
+}
+
+long lineAt(const TRunOutForm *w, qsizetype at)
+{
+    return static_cast<long>(w->Text().lineAt(static_cast<std::size_t>(at)));
 }
 
 } // namespace
@@ -234,11 +238,11 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(QString::fromStdString(messages->At(i).file), QFileInfo(expected[i].file).absoluteFilePath());
             QCOMPARE(messages->At(i).line, expected[i].line);
-            QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf(expected[i].shownOn))), i);
+            QCOMPARE(messages->AtLine(lineAt(out, text.indexOf(expected[i].shownOn))), i);
         }
-        QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat java.base/"))), -1);
+        QCOMPARE(messages->AtLine(lineAt(out, text.indexOf("\tat java.base/"))), -1);
         // The first frame with a source belongs to the line that starts its trace.
-        QCOMPARE(messages->AtLine(out->RichEdit1->LineAt(text.indexOf("\tat util.Helper.fail"))), 1);
+        QCOMPARE(messages->AtLine(lineAt(out, text.indexOf("\tat util.Helper.fail"))), 1);
 
         // Next Error from the program's editor walks the run's frames: its
         // compile printed nothing.
@@ -252,8 +256,8 @@ private slots:
         QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 5);
 
         // Enter on the Caused by line opens the helper at its line.
-        out->RichEdit1->SetSelection(text.indexOf("Caused by:"), 0);
-        QTest::keyClick(out->RichEdit1, Qt::Key_Return);
+        out->OutputView1->SetSelection(text.indexOf("Caused by:"), 0);
+        QTest::keyClick(out->OutputView1, Qt::Key_Return);
         QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), helper);
         QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 4);
 
