@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -469,8 +472,30 @@ void TOutputView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    moveCaret(offsetAtPoint(event->position().toPoint()), false);
+    // The word under the pointer is selected, as a text control does; the
+    // line's place is asked for as well.
+    const std::size_t at = offsetAtPoint(event->position().toPoint());
+    const std::string_view bytes = m_text.bytes();
+    const auto wordByte = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    std::size_t from = at, to = at;
+    while (from > 0 && wordByte(bytes[from - 1]))
+        --from;
+    while (to < bytes.size() && wordByte(bytes[to]))
+        ++to;
+    moveCaret(from, false);
+    moveCaret(to, true);
     emit LineActivated(CaretLine());
+}
+
+void TOutputView::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    QAction *copyAction = menu.addAction(QStringLiteral("&Copy"), this, &TOutputView::copy);
+    copyAction->setEnabled(m_anchor != m_caret);
+    menu.addAction(QStringLiteral("Select &All"), this, &TOutputView::selectAll);
+    menu.exec(event->globalPos());
 }
 
 void TOutputView::focusInEvent(QFocusEvent *event)

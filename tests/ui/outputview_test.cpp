@@ -180,7 +180,7 @@ private slots:
         const int lineHeight = QFontMetrics(view.ShownFont()).lineSpacing();
         QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, QPoint(20, 2 * lineHeight + lineHeight / 2));
         QCOMPARE(activated.takeFirst().at(0).toLongLong(), 2LL);
-        QCOMPARE(view.CaretLineColumn().first, 3LL);
+        QCOMPARE(bytesOf(view.SelectedBytes()), QByteArray("out")); // the word under the pointer
         QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(2, lineHeight / 2));
         QTest::mouseMove(view.viewport(), QPoint(400, lineHeight + lineHeight / 2));
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(400, lineHeight + lineHeight / 2));
