@@ -165,6 +165,8 @@ void TOutputView::SetTabColumns(int columns)
 
 void TOutputView::Append(std::string_view bytes, bool error)
 {
+    if (bytes.empty())
+        return;
     const std::size_t from = m_text.size();
     m_text.append(bytes, error);
     if (QAccessible::isActive()) {
