@@ -4,11 +4,6 @@
 
 namespace kestova {
 
-void TrackedLines::push_back(long line)
-{
-    m_lines.push_back(m_lines.empty() ? line : std::max(line, m_lines.back()));
-}
-
 std::size_t TrackedLines::lastAtOrAbove(long line) const
 {
     const auto after = std::upper_bound(m_lines.begin(), m_lines.end(), line);

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -13,8 +14,9 @@ class TrackedLines {
 public:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-    // Adds a line at or below the last one.
-    void push_back(long line);
+    // Adds a line at or below the last one. Inline: an output window adds
+    // one for every line of every message as the output arrives.
+    void push_back(long line) { m_lines.push_back(m_lines.empty() ? line : std::max(line, m_lines.back())); }
     std::size_t size() const { return m_lines.size(); }
     bool empty() const { return m_lines.empty(); }
     long operator[](std::size_t index) const { return m_lines[index]; }
