@@ -179,20 +179,21 @@ awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
   printf "run Hello: first line %.0f ms vs %.0f ms from a shell = %.2fx (goal <= 1.05x)\n", p, s, p/s }'
 
 # 64 MB printed by Flood: to the window against to /dev/null from a shell,
-# taking turns, three runs each.
-for _ in 1 2 3; do
+# taking turns, five runs each.
+for _ in 1 2 3 4 5; do
   t0=$(now_ms); (cd "$work/run" && "$java_bin/java" Flood > /dev/null); t1=$(now_ms)
   awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
   "$build/bench/bench_run" flood "$java_bin" "$work/run/Flood.java" 2>/dev/null |
-    sed -E 's/.*run_ms=([0-9.]+) max_stall_ms=([0-9]+) output_bytes=([0-9]+).*/program \1 \2 \3/'
+    sed -E 's/.*run_ms=([0-9.]+) max_stall_ms=([0-9]+) output_bytes=([0-9]+) main_cpu_ms=([0-9.]+).*/program \1 \2 \3 \4/'
 done > "$work/run/flood"
 shell_ms=$(awk '$1 == "shell" {print $2}' "$work/run/flood" | median)
 prog_ms=$(awk '$1 == "program" {print $2}' "$work/run/flood" | median)
 stall_ms=$(awk '$1 == "program" {print $3}' "$work/run/flood" | sort -n | tail -1)
 bytes=$(awk '$1 == "program" {print $4}' "$work/run/flood" | sort -n | head -1)
-awk -v p="$prog_ms" -v s="$shell_ms" -v st="$stall_ms" -v b="$bytes" 'BEGIN{
+cpu_ms=$(awk '$1 == "program" {print $5}' "$work/run/flood" | median)
+awk -v p="$prog_ms" -v s="$shell_ms" -v st="$stall_ms" -v b="$bytes" -v c="$cpu_ms" 'BEGIN{
   printf "run, 64 MB of output: %.0f ms to the window (%d bytes shown) vs %.0f ms to /dev/null from a shell = %.2fx (goal <= 2x)\n", p, b, s, p/s
-  printf "run, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms)\n", st }'
+  printf "run, 64 MB of output: longest main-thread stall %d ms (goal <= 50 ms); main-thread CPU %.0f ms\n", st, c }'
 
 # A page that is one long line: 11 MB, 400,000 tags, no line break, opened
 # from the command line as .html. Floors in the same run: the same page with

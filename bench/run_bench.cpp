@@ -1,8 +1,8 @@
 // Running a program through Run in Output Window, its class compiled beforehand.
 //   bench_run first JAVA_DIR SOURCE   time from the command to the first line of output in the window
 //   bench_run flood JAVA_DIR SOURCE   time from the command to the program's end with all its output
-//                                     shown, and the longest the main thread went without running a
-//                                     1 ms timer meanwhile
+//                                     shown, the longest the main thread went without running a
+//                                     1 ms timer meanwhile, and the main thread's CPU time
 #include "Childwin.h"
 #include "Compopt.h"
 #include "Main.h"
@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
 
     StallWatch stalls;
     const auto start = std::chrono::steady_clock::now();
+    const double startCpu = benchThreadCpuMs();
     stalls.start();
     form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
     // A compile first, or a refusal, would not measure a run.
@@ -60,8 +61,9 @@ int main(int argc, char *argv[])
         });
     } else {
         QObject::connect(out, &TRunOutForm::RunEnded, [&] {
-            std::printf("run_ms=%.1f max_stall_ms=%lld output_bytes=%zu caption=\"%s\"\n", benchElapsedMs(start),
-                        static_cast<long long>(stalls.longestMs()), bytes().size(), out->Caption().toUtf8().constData());
+            std::printf("run_ms=%.1f max_stall_ms=%lld output_bytes=%zu main_cpu_ms=%.1f caption=\"%s\"\n",
+                        benchElapsedMs(start), static_cast<long long>(stalls.longestMs()), bytes().size(),
+                        benchThreadCpuMs() - startCpu, out->Caption().toUtf8().constData());
             result = 0;
             QApplication::quit();
         });

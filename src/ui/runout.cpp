@@ -136,21 +136,26 @@ bool TRunOutForm::CloseQuery()
 
 void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
 {
-    const auto start = static_cast<long long>(Text().size());
+    const std::size_t start = Text().size();
     OutputView1->Append(bytes, stream == kestova::Stream::Error);
-    FindTraces(stream, bytes, start);
+    FindTraces(stream, start);
 }
 
-void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, long long start)
+void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
 {
     const int s = stream == kestova::Stream::Output ? 0 : 1;
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
-        const std::string_view line = bytes.substr(at, end - at);
-        const long long lineStart = start + static_cast<long long>(at);
-        at = end + 1;
+    const kestova::OutputText &text = Text();
+    // The store has found the lines: each is read in place, from where the
+    // piece began when that was inside a line.
+    for (std::size_t n = text.lineAt(start); n < text.lineCount() && text.lineStart(n) < text.size(); ++n) {
+        const std::size_t skip = start > text.lineStart(n) ? start - text.lineStart(n) : 0;
+        const std::string_view whole = text.line(n);
+        if (skip > whole.size())
+            continue; // the piece began in this line's break
+        const std::string_view line = whole.substr(skip);
+        const auto shown = static_cast<long>(n);
         if (kestova::isTraceHeader(line)) {
-            m_traceHead[s] = static_cast<long>(Text().lineAt(static_cast<std::size_t>(lineStart)));
+            m_traceHead[s] = shown;
             m_messagesAtHead[s] = Diagnostics->Count();
             m_traceHeadText[s] = std::string(line);
             continue;
@@ -163,7 +168,6 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::string_view bytes, lon
         if (message.file.empty())
             continue; // the JDK's own classes have no source here
         message.line = frame->line;
-        const long shown = static_cast<long>(Text().lineAt(static_cast<std::size_t>(lineStart)));
         // The trace's first line leads to its first frame with a source,
         // unless a message of the other stream came in between: messages
         // must be added in the order of their lines.

@@ -57,8 +57,8 @@ private:
     TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
     void createInputRow();
     void Output(kestova::Stream stream, std::string_view bytes);
-    // Ties the stack traces in output that starts at `start` to their sources.
-    void FindTraces(kestova::Stream stream, std::string_view bytes, long long start);
+    // Ties the stack traces in the output from byte `start` on to their sources.
+    void FindTraces(kestova::Stream stream, std::size_t start);
     void Ended(const kestova::ExitStatus &status);
     void SendInput();
     void EndInput();
