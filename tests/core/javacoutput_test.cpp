@@ -285,6 +285,11 @@ TEST(JavacOutput, OddButValidLines)
         const Outcome o = parse({c.text}, c.directory);
         EXPECT_EQ(o.roles, c.roles) << c.text.substr(0, 60);
         EXPECT_EQ(o.messages, c.messages) << c.text.substr(0, 60) << "\n" << o;
+        // A line read where it arrived and one gathered over pieces, the
+        // long ones included, tell the same.
+        const std::string_view all = c.text;
+        for (const std::size_t cut : {all.size() / 3, all.size() / 2, all.size() - 2})
+            EXPECT_EQ(parse({all.substr(0, cut), all.substr(cut)}, c.directory), o) << c.text.substr(0, 60) << " cut at " << cut;
     }
 }
 
