@@ -24,6 +24,7 @@ namespace {
 const QColor errorColour(0x8B, 0, 0);
 const QColor markedColour(0xdd, 0xe8, 0xf6); // a pale blue behind the line walked to
 constexpr int margin = 4;
+constexpr int tabColumns = 8; // tab stops, as a terminal has them
 
 bool continuation(char byte)
 {
@@ -157,12 +158,6 @@ void TOutputView::SetEditorFont(const QFont &chosen)
     viewport()->update();
 }
 
-void TOutputView::SetTabColumns(int columns)
-{
-    m_tabColumns = std::max(1, columns);
-    viewport()->update();
-}
-
 void TOutputView::Append(std::string_view bytes, bool error)
 {
     if (bytes.empty())
@@ -209,7 +204,7 @@ long TOutputView::columnAt(std::size_t line, std::size_t offset) const
     long column = 0;
     for (std::size_t i = 0; i < end; ++i) {
         if (bytes[i] == '\t')
-            column = (column / m_tabColumns + 1) * m_tabColumns;
+            column = (column / tabColumns + 1) * tabColumns;
         else if (!continuation(bytes[i]))
             ++column;
     }
@@ -222,7 +217,7 @@ std::size_t TOutputView::offsetAt(std::size_t line, long column) const
     long at = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const long next = bytes[i] == '\t' ? (at / m_tabColumns + 1) * m_tabColumns : at + 1;
+        const long next = bytes[i] == '\t' ? (at / tabColumns + 1) * tabColumns : at + 1;
         if (next > column)
             break;
         at = next;
@@ -563,7 +558,7 @@ void TOutputView::drawLine(QPainter &painter, std::size_t line, int y) const
                 run += byte;
             continue;
         }
-        const long next = byte == '\t' ? (column / m_tabColumns + 1) * m_tabColumns : column + 1;
+        const long next = byte == '\t' ? (column / tabColumns + 1) * tabColumns : column + 1;
         if (next > firstColumn) {
             const std::size_t at = start + i;
             while (error != errors.end() && error->second <= at)

@@ -25,8 +25,6 @@ public:
     // While the end of the text is in sight, the view follows it.
     void Append(std::string_view bytes, bool error = false);
 
-    void SetTabColumns(int columns);
-
     // The text commands, named as the text control's: the window's commands
     // act on either. Nothing here changes the text, so Undo, Redo, Cut and
     // Paste have nothing to do.
@@ -103,7 +101,6 @@ private:
     QFont m_font;
     std::size_t m_anchor = 0, m_caret = 0;
     long m_markedLine = -1;
-    int m_tabColumns = 8;
     double m_cell = 8;   // the width of a character cell
     int m_lineHeight = 16;
     int m_ascent = 12;
