@@ -1,26 +1,33 @@
 #include "outputtext.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kestova {
 
 OutputText::~OutputText()
 {
-    std::free(m_data);
+    if (m_data)
+        ::munmap(m_data, m_capacity);
 }
 
+// Pages of their own, so that growing moves the mapping and never the
+// bytes, whatever the allocator would do with a block of that size.
 void OutputText::reserve(std::size_t bytes)
 {
     if (bytes <= m_capacity)
         return;
-    const std::size_t capacity = std::max({bytes, m_capacity * 2, std::size_t{64} << 10});
-    auto *data = static_cast<char *>(std::realloc(m_data, capacity));
-    if (!data)
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t capacity = std::max({bytes, m_capacity * 2, std::size_t{64} << 10});
+    capacity = (capacity + page - 1) / page * page;
+    void *data = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                        : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
         throw std::bad_alloc();
-    m_data = data;
+    m_data = static_cast<char *>(data);
     m_capacity = capacity;
 }
 

@@ -12,9 +12,9 @@ namespace kestova {
 // control ends them, so a line number means the same here as in the
 // compiler-output parser and the stack-trace finder.
 //
-// The buffer grows by doubling through realloc, which moves a big block by
-// remapping its pages rather than copying them, so 64 MB arrive for little
-// more than the cost of writing them once.
+// The buffer is a mapping of its own that grows by doubling through
+// mremap, which moves pages rather than copying bytes, so 64 MB arrive for
+// little more than the cost of writing them once.
 class OutputText {
 public:
     OutputText() = default;
