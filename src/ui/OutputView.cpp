@@ -169,11 +169,23 @@ void TOutputView::Append(std::string_view bytes, bool error)
                                          QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
         QAccessible::updateAccessibility(&event);
     }
-    QScrollBar *bar = verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
+    // The scroll bars and the view catch up once for all the pieces that
+    // arrive in one turn of the event loop: a flood brings hundreds a second.
+    if (m_settled) {
+        m_settled = false;
+        m_following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+        QMetaObject::invokeMethod(this, &TOutputView::settle, Qt::QueuedConnection);
+    }
+}
+
+void TOutputView::settle()
+{
+    if (m_settled)
+        return;
+    m_settled = true;
     updateScrollRanges();
-    if (following)
-        bar->setValue(bar->maximum());
+    if (m_following)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
 }
 
@@ -191,6 +203,7 @@ void TOutputView::updateScrollRanges()
 void TOutputView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    settle();
     const bool following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
     updateScrollRanges();
     if (following)
@@ -276,6 +289,7 @@ void TOutputView::GoToPlace(long long line, long long column)
 
 void TOutputView::centreCaret()
 {
+    settle();
     verticalScrollBar()->setValue(static_cast<int>(CaretLine() - viewport()->height() / m_lineHeight / 2));
     ensureCaretVisible();
 }
@@ -379,6 +393,7 @@ std::size_t TOutputView::offsetAtUtf16(int units) const
 
 void TOutputView::ensureCaretVisible()
 {
+    settle();
     const long line = CaretLine();
     const long top = verticalScrollBar()->value();
     const long shown = std::max(1, viewport()->height() / m_lineHeight);
@@ -509,6 +524,7 @@ void TOutputView::focusOutEvent(QFocusEvent *event)
 
 void TOutputView::paintEvent(QPaintEvent *)
 {
+    settle();
     QPainter painter(viewport());
     const auto [top, bottom] = ShownLines();
     for (long line = top; line <= bottom; ++line)

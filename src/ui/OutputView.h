@@ -93,9 +93,13 @@ private:
     void centreCaret();
     void ensureCaretVisible();
     void updateScrollRanges();
+    // Brings the scroll bars and the view up to the text appended.
+    void settle();
     void drawLine(QPainter &painter, std::size_t line, int y) const;
 
     kestova::OutputText m_text;
+    bool m_settled = true;    // the scroll bars know all the text
+    bool m_following = false; // the end was in sight before the text grew
     mutable std::size_t m_asciiUpTo = 0;
     mutable bool m_asciiEnds = false;
     QFont m_font;

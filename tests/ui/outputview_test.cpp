@@ -144,6 +144,7 @@ private slots:
         const auto add = [&](int lines) {
             for (int i = 0; i < lines; ++i)
                 view.Append("line " + std::to_string(i) + "\n");
+            QCoreApplication::processEvents(); // the view catches up once a turn
         };
         add(500);
         QVERIFY(bar->maximum() > 400);
