@@ -7,17 +7,12 @@
 
 namespace {
 QSet<TJobLink *> liveLinks; // main thread only
-
-// How much output may wait for the main thread: enough that the readers
-// read and parse ahead while it shows, little enough that showing what
-// waits never keeps the window from painting for long.
-constexpr std::size_t waitingBytes = 256 * 1024;
 } // namespace
 
-TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser)
+TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting)
     : m_callbacks(std::move(callbacks)), m_parser(std::move(parser)),
       m_relay(
-          waitingBytes,
+          waiting,
           // On a job's thread: the link lives until the last event is delivered.
           [this] { QMetaObject::invokeMethod(this, &TJobLink::deliver, Qt::QueuedConnection); }, m_parser.get())
 {
@@ -43,9 +38,10 @@ void TJobLink::StopAll()
 }
 
 TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                          Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser)
+                          Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser,
+                          std::size_t waiting)
 {
-    std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks), std::move(parser)));
+    std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks), std::move(parser), waiting));
     link->m_job = std::make_unique<kestova::ProcessJob>(argv, link->m_relay.handler(), options);
     return link.release(); // frees itself once the program has ended
 }

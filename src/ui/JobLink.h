@@ -32,12 +32,19 @@ public:
 
     ~TJobLink() override;
 
+    // How much output may wait for the main thread: enough that the readers
+    // read and parse ahead while it shows, little enough that showing what
+    // waits never keeps the window from painting for long. A window that
+    // shows a piece for less than a text control does may take more.
+    static constexpr std::size_t waitingBytes = 256 * 1024;
+
     // Starts argv; throws as the job does, leaving nothing. With a parser,
     // the job's readers feed it every piece of output before handing it
     // over, so the main thread only shows what it found; the parser is
     // theirs until both streams have finished.
     static TJobLink *Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                           Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser = {});
+                           Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser = {},
+                           std::size_t waiting = waitingBytes);
 
     // Stops every program still running and waits, handling events, until
     // each has ended; SIGKILL follows SIGTERM within the kill delay, so this
@@ -51,7 +58,7 @@ public:
     void CloseInput() { m_job->closeInput(); }
 
 private:
-    TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser);
+    TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting);
     // Hands what the job's threads told to the callbacks.
     void deliver();
 

@@ -95,7 +95,10 @@ TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestov
     options.withInput = true;
     TJobLink *link = nullptr;
     try {
-        link = TJobLink::Start(plan.argv, options, std::move(callbacks));
+        // The view takes a piece for a copy and a count of its lines, so
+        // more may wait than for a text control: a flood then comes in
+        // fewer, bigger turns.
+        link = TJobLink::Start(plan.argv, options, std::move(callbacks), {}, 4 * TJobLink::waitingBytes);
     } catch (const kestova::KvError &) {
         throw kestova::KvError("Cannot start " + plan.argv.front());
     }
