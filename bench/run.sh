@@ -144,7 +144,8 @@ awk -v a="$on_ms" -v b="$off_ms" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall"
 # Run in Output Window, the classes compiled beforehand so that no compile
 # comes first. The first line of Hello against java started from a shell,
 # the clock stopped at the first line break on its standard output; the two
-# ways take turns, seven runs each.
+# ways take turns, fifteen runs each: java's own start varies by a few
+# milliseconds, as much as the goal allows.
 cmake --build "$build" --target bench_run >/dev/null
 mkdir -p "$work/run"
 printf 'public class Hello { public static void main(String[] a) { System.out.println("hi"); } }\n' > "$work/run/Hello.java"
@@ -169,7 +170,7 @@ print(f"{(t1 - t0) * 1000:.1f}")
 PY
 }
 java_bin="$(dirname "$(readlink -f "$(command -v java)")")"
-for _ in 1 2 3 4 5 6 7; do
+for _ in $(seq 15); do
   (cd "$work/run" && echo "shell $(first_line "$java_bin/java" Hello)")
   "$build/bench/bench_run" first "$java_bin" "$work/run/Hello.java" 2>/dev/null | sed -E 's/.*first_line_ms=([0-9.]+).*/program \1/'
 done > "$work/run/latency"
