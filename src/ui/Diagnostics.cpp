@@ -60,11 +60,6 @@ void TDiagnosticList::syncLines() const
         m_follower->Sync();
 }
 
-TDiagnosticList *TDiagnosticList::Of(const TRichEdit *edit)
-{
-    return edit ? edit->findChild<TDiagnosticList *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
 {
     using kestova::LineRole;

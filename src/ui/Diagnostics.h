@@ -35,9 +35,9 @@ inline constexpr int warningSquiggle = 23;
 // beyond their reading.
 //
 // How an output window uses it: create one over its RichEdit1, or over the
-// view that shows a run's output, before the window is added to the frame (the frame finds it with Of() and connects
-// `activated` to its go-to-source operation; Next and Previous Error find it
-// the same way). As output arrives, Take() what the compiler-output parser
+// view that shows a run's output, before the window is added to the frame
+// (the frame finds it with Of() and connects `activated` to its go-to-source
+// operation; Next and Previous Error find it the same way). As output arrives, Take() what the compiler-output parser
 // found in it, or Add() each message that points into a source file at its
 // first output line and AddLine() its further lines; then ColourShown().
 // Lines are the text's zero-based line numbers at the time of the call.
@@ -49,8 +49,6 @@ public:
     // background marks the message walked to.
     explicit TDiagnosticList(TOutputView *view);
 
-    // The list over a text control, or none.
-    static TDiagnosticList *Of(const TRichEdit *edit);
     // The list of an output window, over its text control or its view, or none.
     static TDiagnosticList *Of(const TDocumentWindow *window);
 

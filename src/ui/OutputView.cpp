@@ -31,6 +31,21 @@ bool continuation(char byte)
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
+// Where the character after the one at `at` begins.
+std::size_t nextCharacter(std::string_view bytes, std::size_t at)
+{
+    while (++at < bytes.size() && continuation(bytes[at])) {
+    }
+    return at;
+}
+
+// The column after a byte drawn from `column`: a tab reaches the next stop,
+// the further bytes of a character take no room.
+long columnAfter(long column, char byte)
+{
+    return byte == '\t' ? (column / tabColumns + 1) * tabColumns : continuation(byte) ? column : column + 1;
+}
+
 } // namespace
 
 // What a screen reader reaches: the whole output as read-only text, its
@@ -203,11 +218,11 @@ void TOutputView::updateScrollRanges()
 void TOutputView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // The end stays in sight if it was; text still to settle says for itself.
+    if (m_settled)
+        m_following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    m_settled = false;
     settle();
-    const bool following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    updateScrollRanges();
-    if (following)
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 long TOutputView::columnAt(std::size_t line, std::size_t offset) const
@@ -215,12 +230,8 @@ long TOutputView::columnAt(std::size_t line, std::size_t offset) const
     const std::string_view bytes = m_text.line(line);
     const std::size_t end = std::min(offset - m_text.lineStart(line), bytes.size());
     long column = 0;
-    for (std::size_t i = 0; i < end; ++i) {
-        if (bytes[i] == '\t')
-            column = (column / tabColumns + 1) * tabColumns;
-        else if (!continuation(bytes[i]))
-            ++column;
-    }
+    for (std::size_t i = 0; i < end; ++i)
+        column = columnAfter(column, bytes[i]);
     return column;
 }
 
@@ -230,12 +241,11 @@ std::size_t TOutputView::offsetAt(std::size_t line, long column) const
     long at = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const long next = bytes[i] == '\t' ? (at / tabColumns + 1) * tabColumns : at + 1;
+        const long next = columnAfter(at, bytes[i]);
         if (next > column)
             break;
         at = next;
-        for (++i; i < bytes.size() && continuation(bytes[i]);)
-            ++i;
+        i = nextCharacter(bytes, i);
     }
     return m_text.lineStart(line) + i;
 }
@@ -281,8 +291,7 @@ void TOutputView::GoToPlace(long long line, long long column)
     // The column-th character, counted as the status bar counts them.
     std::size_t at = 0;
     for (long long n = 1; n < place.column && at < bytes.size(); ++n)
-        while (++at < bytes.size() && continuation(bytes[at])) {
-        }
+        at = nextCharacter(bytes, at);
     moveCaret(m_text.lineStart(index) + at, false);
     centreCaret();
 }
@@ -385,8 +394,7 @@ std::size_t TOutputView::offsetAtUtf16(int units) const
     const std::string_view bytes = m_text.bytes();
     while (at < bytes.size() && counted < wanted) {
         counted += static_cast<unsigned char>(bytes[at]) >= 0xF0 ? 2 : 1;
-        while (++at < bytes.size() && continuation(bytes[at])) {
-        }
+        at = nextCharacter(bytes, at);
     }
     return at;
 }
@@ -459,8 +467,7 @@ void TOutputView::keyPressEvent(QKeyEvent *event)
         if (at >= m_text.lineStart(line) + m_text.line(line).size())
             at = line + 1 < m_text.lineCount() ? m_text.lineStart(line + 1) : at;
         else
-            while (++at < m_text.size() && continuation(m_text.bytes()[at])) {
-            }
+            at = nextCharacter(m_text.bytes(), at);
         return moveCaret(at, extend);
     }
     default:
@@ -574,7 +581,7 @@ void TOutputView::drawLine(QPainter &painter, std::size_t line, int y) const
                 run += byte;
             continue;
         }
-        const long next = byte == '\t' ? (column / tabColumns + 1) * tabColumns : column + 1;
+        const long next = columnAfter(column, byte);
         if (next > firstColumn) {
             const std::size_t at = start + i;
             while (error != errors.end() && error->second <= at)

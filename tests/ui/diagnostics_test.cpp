@@ -149,7 +149,7 @@ private slots:
         QVERIFY(!send(out, QsciScintillaBase::SCI_CANUNDO));
         QVERIFY(!out->Modified());
 
-        const TDiagnosticList *list = TDiagnosticList::Of(out);
+        const TDiagnosticList *list = TDiagnosticList::Of(output);
         QVERIFY(list);
         QCOMPARE(list->Count(), 2);
         QCOMPARE(list->At(0).severity, kestova::Severity::Warning);
@@ -215,7 +215,7 @@ private slots:
         doubleClick(out->viewport(), at);
         QTRY_COMPARE(form->ActiveDocument(), static_cast<TDocumentWindow *>(editor));
         QTRY_COMPARE(editor->PanelText(0), expected);
-        QCOMPARE(TDiagnosticList::Of(out)->Current(), 0);
+        QCOMPARE(TDiagnosticList::Of(output)->Current(), 0);
 
         // Enter with the caret on the message line.
         editor->RichEdit1->SetSelection(0, 0);
@@ -289,7 +289,7 @@ private slots:
         TCompOutForm *output = compile();
         QVERIFY(output);
         QCOMPARE(output->PanelText(1), QStringLiteral("2 errors, 1 warning"));
-        const TDiagnosticList *list = TDiagnosticList::Of(output->RichEdit1);
+        const TDiagnosticList *list = TDiagnosticList::Of(output);
         QVERIFY(next->isEnabled() && previous->isEnabled());
 
         // javac's order; F8 from the editor, as the user presses it.
@@ -434,7 +434,7 @@ private slots:
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         QVERIFY(compile());
-        form->GoToSource(TDiagnosticList::Of(editor->OutputForm->RichEdit1)->At(0));
+        form->GoToSource(TDiagnosticList::Of(editor->OutputForm)->At(0));
         const TRichEdit *edit = editor->RichEdit1;
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral(" 302: 13 "));
         const long first = send(edit, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
