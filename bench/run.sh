@@ -180,8 +180,9 @@ awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
   printf "run Hello: first line %.0f ms vs %.0f ms from a shell = %.2fx (goal <= 1.05x)\n", p, s, p/s }'
 
 # 64 MB printed by Flood: to the window against to /dev/null from a shell,
-# taking turns, five runs each.
-for _ in 1 2 3 4 5; do
+# taking turns, nine runs each: the floor itself moves by a tenth from run
+# to run.
+for _ in $(seq 9); do
   t0=$(now_ms); (cd "$work/run" && "$java_bin/java" Flood > /dev/null); t1=$(now_ms)
   awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
   "$build/bench/bench_run" flood "$java_bin" "$work/run/Flood.java" 2>/dev/null |
