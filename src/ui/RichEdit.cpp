@@ -26,6 +26,9 @@ namespace {
 // milliseconds to load at once.
 constexpr long long kLoadOnThreadFrom = 4LL << 20;
 
+// Appended output up to this size is given room for twice what it holds.
+constexpr unsigned long kDoubleRoomUpTo = 4UL << 20;
+
 // Opens a file to be read; `size` is its size now.
 int openForReading(const QString &fileName, long long &size)
 {
@@ -300,6 +303,15 @@ void TRichEdit::AppendBytes(std::string_view bytes)
     // copied keeps its selection, and typing lands at the caret.
     const long onScreen = SendScintilla(SCI_LINESONSCREEN);
     const bool following = SendScintilla(SCI_GETFIRSTVISIBLELINE) + onScreen >= SendScintilla(SCI_GETLINECOUNT);
+    // The control makes room a sixth at a time: a megabyte arriving in
+    // pieces moves to a new block a dozen times or more, each block's pages
+    // faulted in anew. Doubling takes that to a handful; past a few
+    // megabytes the control's own steps keep any one copy short.
+    const unsigned long needed = static_cast<unsigned long>(SendScintilla(SCI_GETLENGTH)) + bytes.size();
+    if (needed > m_room && needed <= kDoubleRoomUpTo) {
+        m_room = 2 * needed;
+        SendScintilla(SCI_ALLOCATE, m_room);
+    }
     SendScintilla(SCI_SETUNDOCOLLECTION, 0UL);
     SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.data());
     SendScintilla(SCI_SETUNDOCOLLECTION, 1UL);

@@ -228,6 +228,7 @@ private:
     };
     mutable ColumnCount m_column;
     mutable long m_editedFrom = std::numeric_limits<long>::max();
+    unsigned long m_room = 0; // bytes AppendBytes last made room for
 
     // A load on a thread. The main thread makes and ends it; while it runs,
     // only the load thread touches the loader's document and the probe.
