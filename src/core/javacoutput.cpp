@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 namespace kestova {
 
@@ -175,6 +176,7 @@ ParsedPiece JavacOutputParser::gather(std::size_t bytes, Parse parse)
     parse(keep);
     m_gatheredLines += piece.lines.size();
     piece.firstMessage = m_touchedFrom;
+    piece.files = std::exchange(m_runs, {});
     // Only the last message may still grow: the others go, the last is kept.
     piece.messages.reserve(m_handedOver + m_messages.size() - m_touchedFrom);
     for (std::size_t i = m_touchedFrom - m_handedOver; i < m_messages.size(); ++i)
@@ -257,6 +259,7 @@ OutputLine JavacOutputParser::classify(std::string_view text)
     if (parsePlace(text, place)) {
         m_messages.push_back({place.severity, resolved(place.file), place.line, 0,
                               std::string(place.text.substr(0, maxMessageBytes))});
+        m_runs.add(m_handedOver + m_messages.size() - 1, m_messages.back().file, place.line);
         ++(place.severity == Severity::Error ? m_errors : m_warnings);
         m_expect = Expect::Source;
         return {LineRole::Message, place.severity, current + 1};

@@ -1,5 +1,6 @@
 #pragma once
 #include "diagnostic.h"
+#include "messagestore.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -38,6 +39,7 @@ struct ParsedPiece {
     std::vector<OutputLine> lines; // message lines and the lines of located messages
     std::size_t firstMessage = 0;  // the index of messages.front() among all messages
     std::vector<Diagnostic> messages;
+    FileRuns files; // the messages begun in the piece, by file
 };
 
 // Reads javac's output as it streams, in pieces cut anywhere, and tells what
@@ -95,6 +97,7 @@ private:
     std::string m_directory;
     std::string m_lastFile, m_lastResolved; // the last name in a message, and as joined to m_directory
     std::vector<Diagnostic> m_messages;
+    FileRuns m_runs; // of the messages begun since the last gather()
     std::size_t m_handedOver = 0; // messages that take() handed over, before m_messages
     long m_errors = 0;
     long m_warnings = 0;

@@ -1,6 +1,7 @@
 #include "messagestore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace kestova {
@@ -40,6 +41,19 @@ void MessageStore::append(std::size_t first, std::vector<Diagnostic> messages)
     m_size = first + messages.size();
     m_firsts.push_back(first);
     m_batches.push_back(std::move(messages));
+}
+
+void FileRuns::add(std::size_t index, const std::string &file, long line)
+{
+    if (m_runs.empty() || m_runs.back().file != file)
+        m_runs.push_back({file, {}});
+    m_runs.back().messages.push_back({index, line});
+}
+
+void FileRuns::join(FileRuns more)
+{
+    m_runs.insert(m_runs.end(), std::make_move_iterator(more.m_runs.begin()),
+                  std::make_move_iterator(more.m_runs.end()));
 }
 
 } // namespace kestova

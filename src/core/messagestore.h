@@ -2,6 +2,7 @@
 #include "diagnostic.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace kestova {
@@ -24,21 +25,39 @@ public:
     // it; throws std::invalid_argument for any other batch.
     void append(std::size_t first, std::vector<Diagnostic> messages);
 
-    // Calls f(index, message) for each message in order.
-    template <typename F>
-    void forEach(F f) const
-    {
-        for (std::size_t b = 0; b < m_batches.size(); ++b) {
-            const std::size_t end = b + 1 < m_batches.size() ? m_firsts[b + 1] : m_size;
-            for (std::size_t index = m_firsts[b]; index < end; ++index)
-                f(index, m_batches[b][index - m_firsts[b]]);
-        }
-    }
-
 private:
     std::vector<std::vector<Diagnostic>> m_batches;
     std::vector<std::size_t> m_firsts; // per batch, the number of its first message
     std::size_t m_size = 0;
+};
+
+// A message about a source file, by its number and the line it points at
+// (one-based): what the file's editor needs to mark it.
+struct MessageAt {
+    std::size_t index;
+    long line;
+};
+
+// A file and the messages about it that came one after another.
+struct FileRun {
+    std::string file;
+    std::vector<MessageAt> messages;
+};
+
+// Messages grouped by file as they come, in runs: javac reports file by
+// file, so one look-up of a file's editor serves thousands of messages, and
+// nobody walks all the messages to group them again.
+class FileRuns {
+public:
+    // A message numbered after all those added so far.
+    void add(std::size_t index, const std::string &file, long line);
+    // Runs of messages numbered after these, moved over as they are: the
+    // next run may go on with the last one's file.
+    void join(FileRuns more);
+    const std::vector<FileRun> &runs() const { return m_runs; }
+
+private:
+    std::vector<FileRun> m_runs;
 };
 
 } // namespace kestova

@@ -66,6 +66,7 @@ void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
     syncLines();
     const bool hadMessages = Count() > 0;
     m_messages->append(found.firstMessage, std::move(found.messages));
+    m_files.join(std::move(found.files));
     for (const kestova::OutputLine &line : found.lines) {
         const long shown = firstLine + static_cast<long>(line.number);
         if (line.role == LineRole::Message) {
@@ -105,6 +106,7 @@ void TDiagnosticList::ColourShown()
 int TDiagnosticList::Add(kestova::Diagnostic message, long line)
 {
     syncLines();
+    m_files.add(m_messages->size(), message.file, message.line);
     m_messages->push_back(std::move(message));
     m_heads.push_back(m_lines.size());
     addLine(Count() - 1, line);

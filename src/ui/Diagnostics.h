@@ -72,6 +72,8 @@ public:
     // The messages themselves, for those that show them elsewhere and may
     // outlive the list; they grow and change as the list does.
     std::shared_ptr<const kestova::MessageStore> Messages() const { return m_messages; }
+    // The messages that point into a source file, grouped by it as they came.
+    const kestova::FileRuns &Files() const { return m_files; }
 
     // The message on an output line (its first line or a further one), or -1.
     int AtLine(long line) const;
@@ -102,6 +104,7 @@ private:
     TRichEdit *m_edit = nullptr;
     TOutputView *m_view = nullptr;
     const std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
+    kestova::FileRuns m_files;
     kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
     std::vector<int> m_owners;     // the message it belongs to
     std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines

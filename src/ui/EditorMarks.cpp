@@ -101,19 +101,18 @@ void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages, st
     m_from = from;
     m_messages = std::move(messages);
     m_chosen = std::move(chosen);
-    std::vector<long> lines(m_chosen.size()); // zero-based
-    for (std::size_t index = 0; index < lines.size(); ++index)
-        lines[index] = m_chosen[index].line - 1;
     m_order.resize(m_chosen.size());
     std::iota(m_order.begin(), m_order.end(), std::size_t{0});
-    const auto byLine = [&](std::size_t a, std::size_t b) { return lines[a] < lines[b]; };
+    const auto byLine = [&](std::size_t a, std::size_t b) { return m_chosen[a].line < m_chosen[b].line; };
     // javac mostly reports a file's lines in order already.
     if (!std::is_sorted(m_order.begin(), m_order.end(), byLine))
         std::stable_sort(m_order.begin(), m_order.end(), byLine);
     const long lastLine = m_edit->SendScintilla(Sci::SCI_GETLINECOUNT) - 1;
+    m_pastEnd.reserve(m_order.size());
     for (const std::size_t index : m_order) {
-        m_lines.push_back(std::clamp(lines[index], 0L, lastLine));
-        m_pastEnd.push_back(lines[index] > lastLine);
+        const long line = m_chosen[index].line - 1; // zero-based
+        m_lines.push_back(std::clamp(line, 0L, lastLine));
+        m_pastEnd.push_back(line > lastLine);
     }
     m_placed.assign(m_chosen.size(), false);
     m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin),

@@ -30,10 +30,7 @@ public:
     // One of the messages to mark: its number among the messages, and its
     // line, which the caller has at hand: looking each up again in the
     // shared messages showed in the time a compile takes to end.
-    struct Chosen {
-        std::size_t index;
-        long line; // one-based, as in the message
-    };
+    using Chosen = kestova::MessageAt;
     // Puts the `chosen` of these messages (all of the control's file) in
     // place of the marks it had; `from` is the list they came from. The
     // messages are shared, not copied: a compile's thousands cost little.

@@ -531,22 +531,30 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *
 
 void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
 {
-    // Messages come file by file, so one look-up serves a run of them.
-    std::map<TMDIChild *, std::vector<TEditorMarks::Chosen>> byEditor;
+    // Messages come file by file, so one look-up serves a run of them and
+    // the runs after it about the same file. Runs are in the messages'
+    // order, and so is what each editor is given, gathered in one go.
+    std::vector<std::pair<TMDIChild *, const kestova::FileRun *>> marked;
+    std::map<TMDIChild *, std::size_t> counts;
     const std::string *lastFile = nullptr;
-    std::vector<TEditorMarks::Chosen> *chosen = nullptr; // the last file's editor's, if it is to be marked
-    const auto messages = from->Messages();
-    messages->forEach([&](std::size_t i, const kestova::Diagnostic &message) {
-        if (!lastFile || message.file != *lastFile) {
-            lastFile = &message.file;
-            TMDIChild *editor = editorFor(QFile::decodeName(QByteArray::fromStdString(message.file)));
-            chosen = editor && (!only || editor == only) ? &byEditor[editor] : nullptr;
+    TMDIChild *current = nullptr;
+    for (const kestova::FileRun &run : from->Files().runs()) {
+        if (!lastFile || run.file != *lastFile) {
+            lastFile = &run.file;
+            current = editorFor(QFile::decodeName(QByteArray::fromStdString(run.file)));
         }
-        if (chosen)
-            chosen->push_back({i, message.line});
-    });
+        if (current && (!only || current == only)) {
+            marked.emplace_back(current, &run);
+            counts[current] += run.messages.size();
+        }
+    }
+    std::map<TMDIChild *, std::vector<kestova::MessageAt>> byEditor;
+    for (const auto &[editor, count] : counts)
+        byEditor[editor].reserve(count);
+    for (const auto &[editor, run] : marked)
+        byEditor[editor].insert(byEditor[editor].end(), run->messages.begin(), run->messages.end());
     for (auto &[editor, chosen] : byEditor)
-        TEditorMarks::For(editor->RichEdit1)->Set(messages, std::move(chosen), from);
+        TEditorMarks::For(editor->RichEdit1)->Set(from->Messages(), std::move(chosen), from);
 }
 
 TDiagnosticList *TMainForm::walkedMessages() const

@@ -195,17 +195,33 @@ TEST(JavacOutput, SameOutcomeWhereverTheOutputIsCut)
 
 // What take() hands over, piece by piece, adds up to what feed() tells of
 // the whole: the lines that belong to messages, numbered as the whole
-// numbers them, and every message as it stands at the end.
+// numbers them, and every message as it stands at the end, grouped in runs
+// by file.
 TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
 {
     const auto described = [](const OutputLine &l) {
         return std::to_string(l.number) + roleLetter(l.role) + std::to_string(l.message) +
                (l.severity == Severity::Error ? "e" : "w") + std::to_string(l.end) + " ";
     };
+    // Runs by file; a piece may begin a new run about the same file.
+    const auto runsOf = [](const FileRuns &files) {
+        std::string text;
+        const std::string *last = nullptr;
+        for (const FileRun &run : files.runs()) {
+            if (!last || *last != run.file)
+                text += run.file + ":";
+            last = &run.file;
+            for (const MessageAt &m : run.messages)
+                text += std::to_string(m.index) + "/" + std::to_string(m.line) + ",";
+        }
+        return text;
+    };
     const auto taken = [&](const std::vector<std::string_view> &pieces, std::vector<Diagnostic> &messages) {
         JavacOutputParser parser("/w");
         std::string lines;
+        FileRuns files;
         const auto add = [&](ParsedPiece piece) {
+            files.join(std::move(piece.files));
             for (const OutputLine &line : piece.lines)
                 lines += described(line);
             ASSERT_LE(piece.firstMessage, messages.size());
@@ -216,7 +232,7 @@ TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
         for (const auto piece : pieces)
             add(parser.take(piece));
         add(parser.takeLast());
-        return lines;
+        return lines + "| " + runsOf(files);
     };
     for (const auto &row : rows()) {
         for (const std::string &text : {fixture(row.file), withCrLf(fixture(row.file))}) {
@@ -230,6 +246,10 @@ TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
             };
             whole.feed(text, sink);
             whole.finish(sink);
+            FileRuns files;
+            for (std::size_t i = 0; i < row.messages.size(); ++i)
+                files.add(i, row.messages[i].file, row.messages[i].line);
+            expected += "| " + runsOf(files);
             const std::string_view all = text;
             for (std::size_t cut = 0; cut <= all.size(); ++cut) {
                 std::vector<Diagnostic> messages;

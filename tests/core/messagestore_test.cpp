@@ -15,19 +15,26 @@ Diagnostic message(long line, std::string text)
     return {Severity::Error, "/w/A.java", line, 0, std::move(text)};
 }
 
-// The messages by number, after checking that a walk in order sees the same.
+// The messages by number.
 std::string seen(const MessageStore &store)
 {
-    std::string byIndex, inOrder;
+    std::string byIndex;
     for (std::size_t i = 0; i < store.size(); ++i)
         byIndex += store[i].message + " ";
-    std::size_t next = 0;
-    store.forEach([&](std::size_t i, const Diagnostic &m) {
-        EXPECT_EQ(i, next++);
-        inOrder += m.message + " ";
-    });
-    EXPECT_EQ(inOrder, byIndex);
     return byIndex;
+}
+
+// Runs as "file:index/line,index/line ...".
+std::string shown(const FileRuns &files)
+{
+    std::string text;
+    for (const FileRun &run : files.runs()) {
+        text += run.file + ":";
+        for (const MessageAt &m : run.messages)
+            text += std::to_string(m.index) + "/" + std::to_string(m.line) + ",";
+        text += " ";
+    }
+    return text;
 }
 
 } // namespace
@@ -50,4 +57,22 @@ TEST(MessageStore, NewestStateOfEachMessageIsSeen)
     EXPECT_THROW(store.append(7, {message(8, "h")}), std::invalid_argument);
     EXPECT_THROW(store.append(1, {message(2, "b++")}), std::invalid_argument);
     EXPECT_EQ(seen(store), "a b+ c d+ e+ f ");
+}
+
+TEST(FileRuns, MessagesGoInRunsByFile)
+{
+    FileRuns files;
+    files.add(0, "A", 3);
+    files.add(1, "A", 1);
+    files.add(2, "B", 7);
+    FileRuns piece; // the next piece: B goes on in a run of its own, then A again, then C
+    piece.add(3, "B", 8);
+    piece.add(4, "A", 9);
+    piece.add(5, "C", 2);
+    files.join(std::move(piece));
+    files.join(FileRuns());
+    FileRuns another;
+    another.add(6, "D", 1);
+    files.join(std::move(another));
+    EXPECT_EQ(shown(files), "A:0/3,1/1, B:2/7, B:3/8, A:4/9, C:5/2, D:6/1, ");
 }
