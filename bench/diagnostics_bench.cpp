@@ -2,7 +2,9 @@
 // main window: time from Compile to the verdict and the longest the main
 // thread went without running a 1 ms timer meanwhile; then, with messages
 // read, Next Error through all of them, each step timed with the events it
-// leaves behind (painting included).
+// leaves behind (painting included). As a floor for the worst step, as many
+// turns of a loop that only fills a window's worth of memory, each as long
+// as the median step: what the machine itself does to a turn that long.
 //   bench_diagnostics [--off | --no-walk] COMPILER_DIR SOURCE [MESSAGE_SOURCE]
 // --off shows the same output in the same window without reading messages:
 // the floor. --no-walk reads them but ends at the verdict, for runs that
@@ -23,12 +25,33 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// Next Error until the walk ends; prints the median and the worst step.
-// Returns false when a step did not land on the next message.
+// The longest of `turns` turns that each fill `bytes` of memory until `turnMs`
+// have passed, and how many took over `overMs`.
+std::pair<double, int> fillFloor(std::size_t turns, double turnMs, std::size_t bytes, double overMs)
+{
+    std::vector<char> buffer(bytes);
+    double worst = 0;
+    int over = 0;
+    for (std::size_t turn = 0; turn < turns; ++turn) {
+        const auto start = std::chrono::steady_clock::now();
+        int fill = 0;
+        while (benchElapsedMs(start) < turnMs)
+            std::memset(buffer.data(), ++fill, buffer.size());
+        const double took = benchElapsedMs(start);
+        worst = std::max(worst, took);
+        over += took > overMs ? 1 : 0;
+    }
+    return {worst, over};
+}
+
+// Next Error until the walk ends; prints the median and the worst step, and
+// the floor's worst turn. Returns false when a step did not land on the
+// next message.
 bool walk(TMainForm &form, TCompOutForm &output)
 {
     QAction *next = form.findChild<QAction *>(QStringLiteral("NextErrorItem"));
@@ -54,8 +77,14 @@ bool walk(TMainForm &form, TCompOutForm &output)
     std::vector<double> sorted = steps;
     std::sort(sorted.begin(), sorted.end());
     const auto worst = std::max_element(steps.begin(), steps.end());
-    std::printf("steps=%zu step_median_ms=%.3f step_worst_ms=%.3f worst_step=%td\n", steps.size(),
-                sorted[sorted.size() / 2], *worst, worst - steps.begin() + 1);
+    constexpr double goalMs = 5;
+    const auto over = std::count_if(steps.begin(), steps.end(), [](double ms) { return ms > goalMs; });
+    const double median = sorted[sorted.size() / 2];
+    const std::size_t windowBytes = static_cast<std::size_t>(form.width()) * static_cast<std::size_t>(form.height()) * 4;
+    const auto [floorWorst, floorOver] = fillFloor(steps.size(), median, windowBytes, goalMs);
+    std::printf("steps=%zu step_median_ms=%.3f step_worst_ms=%.3f worst_step=%td steps_over=%td floor_worst_ms=%.3f "
+                "floor_over=%d\n",
+                steps.size(), median, *worst, worst - steps.begin() + 1, over, floorWorst, floorOver);
     return true;
 }
 

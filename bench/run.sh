@@ -115,12 +115,13 @@ PY
 javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out" 2>&1 || true
 printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
 diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
-# The two ways take turns; each gives the median of its seven runs: the
-# floor alone wanders between about 17 and 28 ms from run to run, and
-# single pairs of the same code gave 0.9x to 1.7x. Next Error
-# walks through the messages after the first three runs with them on only,
-# so its worst step is taken over as many walks as before.
-for i in 1 2 3 4 5 6 7; do
+# The two ways take turns; each gives the median of its fifteen runs: a
+# run of either way takes anywhere from 16 to 30 ms as the machine happens
+# to run that process, its CPU time with it.
+# Next Error walks through the messages after the first three runs with
+# them on only, so its worst step is taken over as many walks as before;
+# its floor is as many turns of a loop that only fills memory.
+for i in $(seq 15); do
   diag --off | sed 's/^/off /'
   if [ "$i" -le 3 ]; then diag; else diag --no-walk; fi | sed 's/^/on /'
 done > "$work/diag"
@@ -133,13 +134,18 @@ on_stall=$(grep '^on compile' "$work/diag" | field max_stall_ms | sort -n | tail
 messages=$(grep '^on compile' "$work/diag" | field messages | sort -n | head -1)
 step_median=$(grep '^on steps' "$work/diag" | field step_median_ms | median)
 step_worst=$(grep '^on steps' "$work/diag" | field step_worst_ms | sort -n | tail -1)
+steps_over=$(grep '^on steps' "$work/diag" | field steps_over | awk '{s += $1} END {print s + 0}')
+floor_worst=$(grep '^on steps' "$work/diag" | field floor_worst_ms | sort -n | tail -1)
+floor_over=$(grep '^on steps' "$work/diag" | field floor_over | awk '{s += $1} END {print s + 0}')
 walks=$(grep -c '^on steps=10000 ' "$work/diag" || true)
-awk -v a="$on_ms" -v b="$off_ms" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" 'BEGIN{
+awk -v a="$on_ms" -v b="$off_ms" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" \
+    -v o="$steps_over" -v fw="$floor_worst" -v fo="$floor_over" 'BEGIN{
   if (n != 10000 || k != 3) { printf "diagnostics: wrong result (%d messages read, %d of 3 walks complete)\n", n, k; exit 1 }
   printf "diagnostics, 10,000 messages: %.0f ms on vs %.0f ms off = %.2fx (goal <= 1.1x)\n", a, b, a/b
   printf "diagnostics, 10,000 messages: main-thread CPU %.0f ms on vs %.0f ms off = %.2fx\n", c, d, c/d
   printf "diagnostics, 10,000 messages: longest main-thread stall %d ms (goal <= 50 ms)\n", s
-  printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w }'
+  printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w
+  printf "diagnostics, Next Error: %d of %d steps over 5 ms; a loop that only fills memory, as many turns as long: worst %.1f ms, %d over 5 ms\n", o, k * n, fw, fo }'
 
 # Run in Output Window, the classes compiled beforehand so that no compile
 # comes first. The first line of Hello against java started from a shell,
