@@ -115,13 +115,14 @@ PY
 javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out" 2>&1 || true
 printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
 diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
-# The two ways take turns; each gives the median of its fifteen runs: a
+# The two ways take turns; each gives the median of its twenty-five runs: a
 # run of either way takes anywhere from 16 to 30 ms as the machine happens
-# to run that process, its CPU time with it.
+# to run that process, its CPU time with it, and with fifteen runs a side
+# the same code gave 1.06x to 1.33x.
 # Next Error walks through the messages after the first three runs with
 # them on only, so its worst step is taken over as many walks as before;
 # its floor is as many turns of a loop that only fills memory.
-for i in $(seq 15); do
+for i in $(seq 25); do
   diag --off | sed 's/^/off /'
   if [ "$i" -le 3 ]; then diag; else diag --no-walk; fi | sed 's/^/on /'
 done > "$work/diag"
