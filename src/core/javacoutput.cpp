@@ -165,16 +165,37 @@ ParsedPiece JavacOutputParser::gather(std::size_t bytes, Parse parse)
 {
     ParsedPiece piece;
     // As many lines as the output so far had for so many bytes, so the
-    // vector mostly grows once: this thread's allocations showed in its time.
-    if (m_offset > 0)
-        piece.lines.reserve(static_cast<std::size_t>(m_gatheredLines * bytes / m_offset) + 16);
+    // lists mostly grow once: this thread's allocations showed in its time.
+    if (m_offset > 0) {
+        const auto expected = [&](std::uint64_t soFar) { return static_cast<std::size_t>(soFar * bytes / m_offset) + 16; };
+        piece.messageLines.reserve(expected(m_gatheredLines));
+        piece.colourLines.reserve(expected(m_gatheredColours));
+        piece.colours.reserve(expected(m_gatheredColours));
+        piece.heads.reserve(expected(m_gatheredColours));
+    }
     m_touchedFrom = m_handedOver + m_messages.size();
     auto keep = [&](const OutputLine &line) {
-        if (line.role == LineRole::Message || line.message >= 0)
-            piece.lines.push_back(line);
+        const bool isMessage = line.role == LineRole::Message;
+        if (!isMessage && line.message < 0)
+            return;
+        if (!piece.hasLines()) {
+            piece.firstNumber = line.number;
+            piece.firstEnd = line.end;
+        }
+        const auto number = static_cast<long>(line.number);
+        if (isMessage) {
+            piece.colourLines.push_back(number);
+            piece.colours.push_back(line.severity);
+        }
+        if (line.message >= 0) {
+            if (isMessage)
+                piece.heads.push_back(piece.messageLines.size());
+            piece.messageLines.push_back(number);
+        }
     };
     parse(keep);
-    m_gatheredLines += piece.lines.size();
+    m_gatheredLines += piece.messageLines.size();
+    m_gatheredColours += piece.colourLines.size();
     piece.firstMessage = m_touchedFrom;
     piece.files = std::exchange(m_runs, {});
     // Only the last message may still grow: the others go, the last is kept.

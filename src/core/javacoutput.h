@@ -33,13 +33,27 @@ struct OutputLine {
 };
 
 // What the parser found in one piece of output, made to travel with the
-// piece to another thread: the lines that belong to a message, and the
-// messages the piece began or added to, as they stand at its end.
+// piece to another thread in the form the thread that shows it keeps: the
+// lines that belong to a message, by their zero-based numbers in the
+// output, and the messages the piece began or added to, as they stand at
+// its end.
 struct ParsedPiece {
-    std::vector<OutputLine> lines; // message lines and the lines of located messages
-    std::size_t firstMessage = 0;  // the index of messages.front() among all messages
+    // The lines of located messages, in order; the lines between one
+    // message's first line and the next one's are the first one's.
+    std::vector<long> messageLines;
+    // Per message begun in the piece, where in messageLines its first line is.
+    std::vector<std::size_t> heads;
+    // Every message line, with or without a place, and its severity.
+    std::vector<long> colourLines;
+    std::vector<Severity> colours;
+    // The first of those lines: its number, and the stream offset just past
+    // it and its break; ties the numbers to a text's lines.
+    std::uint64_t firstNumber = 0, firstEnd = 0;
+    std::size_t firstMessage = 0; // the index of messages.front() among all messages
     std::vector<Diagnostic> messages;
     FileRuns files; // the messages begun in the piece, by file
+
+    bool hasLines() const { return !messageLines.empty() || !colourLines.empty(); }
 };
 
 // Reads javac's output as it streams, in pieces cut anywhere, and tells what
@@ -109,7 +123,9 @@ private:
     std::uint64_t m_offset = 0; // stream bytes taken so far
     std::uint64_t m_lines = 0;  // lines ended so far
     std::size_t m_touchedFrom = 0; // the first message begun or added to since the last gather()
-    std::uint64_t m_gatheredLines = 0; // lines that gather() handed over so far, to size the next piece's
+    // Lines that gather() handed over so far, of messages and to colour,
+    // to size the next piece's lists.
+    std::uint64_t m_gatheredLines = 0, m_gatheredColours = 0;
     bool m_afterCr = false;     // the line in m_head ended in a CR that closed the last piece
     enum class CaretScan { Blanks, Caret, No } m_caretScan = CaretScan::Blanks;
     long m_caretColumn = 0;     // blanks before the '^'

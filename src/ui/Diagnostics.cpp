@@ -62,24 +62,18 @@ void TDiagnosticList::syncLines() const
 
 void TDiagnosticList::Take(kestova::ParsedPiece &found, long firstLine)
 {
-    using kestova::LineRole;
     syncLines();
     const bool hadMessages = Count() > 0;
     m_messages->append(found.firstMessage, std::move(found.messages));
     m_files.join(std::move(found.files));
-    for (const kestova::OutputLine &line : found.lines) {
-        const long shown = firstLine + static_cast<long>(line.number);
-        if (line.role == LineRole::Message) {
-            m_colourLines.push_back(shown);
-            m_colours.push_back(line.severity);
-            m_coloured.push_back(false);
-        }
-        if (line.message < 0)
-            continue;
-        if (line.role == LineRole::Message)
-            m_heads.push_back(m_lines.size());
-        addLine(static_cast<int>(line.message), shown);
-    }
+    // The piece's lines join as the batches they are; only the few numbers
+    // per message are added one by one.
+    for (const std::size_t head : found.heads)
+        m_heads.push_back(m_lines.size() + head);
+    m_lines.append(std::move(found.messageLines), firstLine);
+    m_colours.insert(m_colours.end(), found.colours.begin(), found.colours.end());
+    m_coloured.resize(m_coloured.size() + found.colourLines.size(), false);
+    m_colourLines.append(std::move(found.colourLines), firstLine);
     if (!hadMessages && Count() > 0)
         emit walkable();
 }
@@ -109,29 +103,25 @@ int TDiagnosticList::Add(kestova::Diagnostic message, long line)
     m_files.add(m_messages->size(), message.file, message.line);
     m_messages->push_back(std::move(message));
     m_heads.push_back(m_lines.size());
-    addLine(Count() - 1, line);
+    m_lines.push_back(line);
     if (Count() == 1)
         emit walkable();
     return Count() - 1;
 }
 
-void TDiagnosticList::AddLine(int index, long line)
+void TDiagnosticList::AddLine(long line)
 {
     syncLines();
-    addLine(index, line);
-}
-
-void TDiagnosticList::addLine(int index, long line)
-{
     m_lines.push_back(line);
-    m_owners.push_back(index);
 }
 
 int TDiagnosticList::AtLine(long line) const
 {
     syncLines();
     const std::size_t entry = m_lines.lastAtOrAbove(line);
-    return entry != kestova::TrackedLines::none && m_lines[entry] == line ? m_owners[entry] : -1;
+    if (entry == kestova::TrackedLines::none || m_lines[entry] != line)
+        return -1;
+    return static_cast<int>(std::upper_bound(m_heads.begin(), m_heads.end(), entry) - m_heads.begin()) - 1;
 }
 
 int TDiagnosticList::Step(int direction)

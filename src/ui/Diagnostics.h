@@ -39,7 +39,7 @@ inline constexpr int warningSquiggle = 23;
 // (the frame finds it with Of() and connects `activated` to its go-to-source
 // operation; Next and Previous Error find it the same way). As output arrives, Take() what the compiler-output parser
 // found in it, or Add() each message that points into a source file at its
-// first output line and AddLine() its further lines; then ColourShown().
+// first output line and then AddLine() its further lines; then ColourShown().
 // Lines are the text's zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
@@ -64,8 +64,9 @@ public:
     void ColourShown();
     // Returns the message's index: messages are numbered in the order added.
     int Add(kestova::Diagnostic message, long line);
-    // A further line of a message, at or below the lines added so far.
-    void AddLine(int index, long line);
+    // A further line of the message added last, at or below the lines
+    // added so far.
+    void AddLine(long line);
 
     int Count() const { return static_cast<int>(m_heads.size()); }
     const kestova::Diagnostic &At(int index) const { return m_messages->at(static_cast<std::size_t>(index)); }
@@ -98,15 +99,14 @@ protected:
 private:
     void activate(int index);
     void syncLines() const;
-    // AddLine() once the lines are in step.
-    void addLine(int index, long line);
 
     TRichEdit *m_edit = nullptr;
     TOutputView *m_view = nullptr;
     const std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
     kestova::FileRuns m_files;
-    kestova::TrackedLines m_lines; // the output lines of all messages, and per line:
-    std::vector<int> m_owners;     // the message it belongs to
+    // The output lines of all messages, in batches as the parser found them:
+    // a message's lines run from its first up to the next message's first.
+    kestova::TrackedLines m_lines;
     std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines
     kestova::TrackedLines m_colourLines;   // lines to colour, and per line:
     std::vector<kestova::Severity> m_colours;

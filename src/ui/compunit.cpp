@@ -103,10 +103,9 @@ void TCompOutForm::TakeFound(kestova::ParsedPiece &found, long long streamStart)
     // The lines follow each other in the text: the first is looked up, the
     // others counted on from it.
     long firstLine = 0;
-    if (!found.lines.empty()) {
-        const kestova::OutputLine &first = found.lines.front();
-        firstLine = RichEdit1->LineAt(streamStart + static_cast<long long>(first.end) - 1) - static_cast<long>(first.number);
-    }
+    if (found.hasLines())
+        firstLine = RichEdit1->LineAt(streamStart + static_cast<long long>(found.firstEnd) - 1) -
+                    static_cast<long>(found.firstNumber);
     Diagnostics->Take(found, firstLine);
 }
 

@@ -176,7 +176,8 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
         // must be added in the order of their lines.
         if (m_traceHead[s] >= 0 && m_messagesAtHead[s] == Diagnostics->Count()) {
             message.message = m_traceHeadText[s];
-            Diagnostics->AddLine(Diagnostics->Add(std::move(message), m_traceHead[s]), shown);
+            Diagnostics->Add(std::move(message), m_traceHead[s]);
+            Diagnostics->AddLine(shown);
         } else {
             message.message = std::string(line.substr(std::min(line.find_first_not_of(" \t"), line.size())));
             Diagnostics->Add(std::move(message), shown);

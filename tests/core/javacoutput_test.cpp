@@ -3,6 +3,8 @@
 // at every byte offset, and with CR LF line ends.
 #include "javacoutput.h"
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -195,13 +197,16 @@ TEST(JavacOutput, SameOutcomeWhereverTheOutputIsCut)
 
 // What take() hands over, piece by piece, adds up to what feed() tells of
 // the whole: the lines that belong to messages, numbered as the whole
-// numbers them, and every message as it stands at the end, grouped in runs
-// by file.
+// numbers them, with the message each belongs to; the message lines to
+// colour; every message as it stands at the end, grouped in runs by file;
+// and where each piece's first line ends.
 TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
 {
-    const auto described = [](const OutputLine &l) {
-        return std::to_string(l.number) + roleLetter(l.role) + std::to_string(l.message) +
-               (l.severity == Severity::Error ? "e" : "w") + std::to_string(l.end) + " ";
+    const auto owned = [](std::uint64_t number, long message) {
+        return std::to_string(number) + ":" + std::to_string(message) + " ";
+    };
+    const auto coloured = [](std::uint64_t number, Severity severity) {
+        return std::to_string(number) + (severity == Severity::Error ? "e " : "w ");
     };
     // Runs by file; a piece may begin a new run about the same file.
     const auto runsOf = [](const FileRuns &files) {
@@ -216,14 +221,29 @@ TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
         }
         return text;
     };
+    std::vector<std::uint64_t> ends; // of the whole's lines, by number
     const auto taken = [&](const std::vector<std::string_view> &pieces, std::vector<Diagnostic> &messages) {
         JavacOutputParser parser("/w");
-        std::string lines;
+        std::string lines, colours;
         FileRuns files;
+        std::vector<long> allLines;
+        std::vector<std::size_t> heads;
         const auto add = [&](ParsedPiece piece) {
             files.join(std::move(piece.files));
-            for (const OutputLine &line : piece.lines)
-                lines += described(line);
+            // Owners as the window finds them: from the message lines' heads.
+            for (const std::size_t head : piece.heads)
+                heads.push_back(allLines.size() + head);
+            allLines.insert(allLines.end(), piece.messageLines.begin(), piece.messageLines.end());
+            ASSERT_EQ(piece.colourLines.size(), piece.colours.size());
+            for (std::size_t i = 0; i < piece.colourLines.size(); ++i)
+                colours += coloured(static_cast<std::uint64_t>(piece.colourLines[i]), piece.colours[i]);
+            if (piece.hasLines()) {
+                const long first = std::min(piece.messageLines.empty() ? LONG_MAX : piece.messageLines.front(),
+                                            piece.colourLines.empty() ? LONG_MAX : piece.colourLines.front());
+                EXPECT_EQ(piece.firstNumber, static_cast<std::uint64_t>(first));
+                ASSERT_LT(piece.firstNumber, ends.size());
+                EXPECT_EQ(piece.firstEnd, ends[piece.firstNumber]);
+            }
             ASSERT_LE(piece.firstMessage, messages.size());
             messages.resize(piece.firstMessage);
             for (Diagnostic &message : piece.messages)
@@ -232,24 +252,30 @@ TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
         for (const auto piece : pieces)
             add(parser.take(piece));
         add(parser.takeLast());
-        return lines + "| " + runsOf(files);
+        for (std::size_t i = 0; i < allLines.size(); ++i)
+            lines += owned(static_cast<std::uint64_t>(allLines[i]),
+                           static_cast<long>(std::upper_bound(heads.begin(), heads.end(), i) - heads.begin()) - 1);
+        return lines + "| " + colours + "| " + runsOf(files);
     };
     for (const auto &row : rows()) {
         for (const std::string &text : {fixture(row.file), withCrLf(fixture(row.file))}) {
             JavacOutputParser whole("/w");
-            std::string expected;
-            std::uint64_t number = 0;
+            std::string expected, colours;
+            ends.clear();
             const auto sink = [&](const OutputLine &line) {
-                EXPECT_EQ(line.number, number++) << row.file;
-                if (line.role == LineRole::Message || line.message >= 0)
-                    expected += described(line);
+                EXPECT_EQ(line.number, ends.size()) << row.file;
+                ends.push_back(line.end);
+                if (line.message >= 0)
+                    expected += owned(line.number, line.message);
+                if (line.role == LineRole::Message)
+                    colours += coloured(line.number, line.severity);
             };
             whole.feed(text, sink);
             whole.finish(sink);
             FileRuns files;
             for (std::size_t i = 0; i < row.messages.size(); ++i)
                 files.add(i, row.messages[i].file, row.messages[i].line);
-            expected += "| " + runsOf(files);
+            expected += "| " + colours + "| " + runsOf(files);
             const std::string_view all = text;
             for (std::size_t cut = 0; cut <= all.size(); ++cut) {
                 std::vector<Diagnostic> messages;

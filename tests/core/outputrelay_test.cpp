@@ -160,18 +160,26 @@ TEST(OutputRelay, PiecesCarryWhatTheParserFound)
     }
     fs::remove(source);
     std::vector<Diagnostic> messages;
-    std::string roles;
+    std::vector<long> lines, colourLines;
     for (auto &events : takes)
         for (JobEvent &event : events) {
             if (event.kind != JobEvent::Kind::Output)
                 continue;
-            for (const OutputLine &line : event.found.lines)
-                roles += line.role == LineRole::Message ? 'M' : 'o';
+            lines.insert(lines.end(), event.found.messageLines.begin(), event.found.messageLines.end());
+            colourLines.insert(colourLines.end(), event.found.colourLines.begin(), event.found.colourLines.end());
             messages.resize(event.found.firstMessage);
             for (Diagnostic &message : event.found.messages)
                 messages.push_back(std::move(message));
         }
-    EXPECT_EQ(roles, "MooMoooo");
+    // Two messages of three and five lines, numbered from the first message
+    // line: the plain line of the other stream may come before or after them.
+    ASSERT_FALSE(colourLines.empty());
+    const long first = colourLines.front();
+    for (std::vector<long> *list : {&lines, &colourLines})
+        for (long &line : *list)
+            line -= first;
+    EXPECT_EQ(lines, (std::vector<long>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(colourLines, (std::vector<long>{0, 3}));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].file, "/w/Helper.java");
     EXPECT_EQ(messages[1].column, 20);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 using kestova::TrackedLines;
 
@@ -23,6 +25,24 @@ TrackedLines of(std::initializer_list<long> entries)
     return lines;
 }
 
+// The lines 2 4 4 7, come one by one or in batches of every kind: an edit
+// moves whole batches, so each must end as the lines one by one do.
+std::vector<std::pair<const char *, TrackedLines>> layouts()
+{
+    std::vector<std::pair<const char *, TrackedLines>> all;
+    all.emplace_back("one by one", of({2, 4, 4, 7}));
+    all.emplace_back("one batch", TrackedLines());
+    all.back().second.append({2, 4, 4, 7}, 0);
+    all.emplace_back("shifted batches, then one by one", TrackedLines());
+    all.back().second.append({0}, 2);
+    all.back().second.append({1, 1}, 3);
+    all.back().second.push_back(7);
+    all.emplace_back("cut between the 4s", TrackedLines());
+    all.back().second.append({-8, -6}, 10);
+    all.back().second.append({4, 7}, 0);
+    return all;
+}
+
 // Each edit against the lines 2 4 4 7, as a line marker would move.
 TEST(TrackedLines, FollowEditsAsLineMarkersDo)
 {
@@ -41,27 +61,30 @@ TEST(TrackedLines, FollowEditsAsLineMarkersDo)
         {"everything joined to line 0", [](TrackedLines &l) { l.removed(0, 100); }, "0 0 0 0"},
         {"insert then remove the same", [](TrackedLines &l) { l.inserted(3, 2, false); l.removed(3, 2); }, "2 4 4 7"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.edit);
-        TrackedLines lines = of({2, 4, 4, 7});
-        c.apply(lines);
-        EXPECT_EQ(shown(lines), c.after);
+    for (const auto &[layout, start] : layouts()) {
+        ASSERT_EQ(shown(start), "2 4 4 7") << layout;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(layout) + ": " + c.edit);
+            TrackedLines lines = start;
+            c.apply(lines);
+            EXPECT_EQ(shown(lines), c.after);
+        }
     }
 }
 
 TEST(TrackedLines, FindsTheEntriesAroundALine)
 {
-    const TrackedLines lines = of({2, 4, 4, 7});
     const struct {
         long line;
         std::size_t lastAtOrAbove, firstAtOrBelow;
     } cases[] = {
         {0, TrackedLines::none, 0}, {2, 0, 0}, {3, 0, 1}, {4, 2, 1}, {6, 2, 3}, {7, 3, 3}, {9, 3, 4},
     };
-    for (const auto &c : cases) {
-        EXPECT_EQ(lines.lastAtOrAbove(c.line), c.lastAtOrAbove) << c.line;
-        EXPECT_EQ(lines.firstAtOrBelow(c.line), c.firstAtOrBelow) << c.line;
-    }
+    for (const auto &[layout, lines] : layouts())
+        for (const auto &c : cases) {
+            EXPECT_EQ(lines.lastAtOrAbove(c.line), c.lastAtOrAbove) << layout << ", line " << c.line;
+            EXPECT_EQ(lines.firstAtOrBelow(c.line), c.firstAtOrBelow) << layout << ", line " << c.line;
+        }
     EXPECT_EQ(TrackedLines().lastAtOrAbove(5), TrackedLines::none);
 }
 
@@ -69,6 +92,10 @@ TEST(TrackedLines, StayInOrder)
 {
     TrackedLines lines = of({3, 1, 5}); // a line above the last is taken as the last
     EXPECT_EQ(shown(lines), "3 3 5");
+    lines.append({0, 4, 6}, 0);
+    lines.append({}, 0);
+    lines.push_back(2);
+    EXPECT_EQ(shown(lines), "3 3 5 5 5 6 6");
 }
 
 } // namespace
