@@ -81,11 +81,6 @@ std::size_t lineEnd(std::string_view bytes, std::size_t i)
     return i + (cr ? static_cast<std::size_t>(cr - from) : upTo);
 }
 
-void appendCapped(std::string &to, std::string_view text)
-{
-    to.append(text.substr(0, JavacOutputParser::maxMessageBytes - std::min(to.size(), JavacOutputParser::maxMessageBytes)));
-}
-
 } // namespace
 
 JavacOutputParser::JavacOutputParser(std::string workingDirectory) : m_directory(std::move(workingDirectory)) {}
@@ -198,14 +193,17 @@ ParsedPiece JavacOutputParser::gather(std::size_t bytes, Parse parse)
     m_gatheredColours += piece.colourLines.size();
     piece.firstMessage = m_touchedFrom;
     piece.files = std::exchange(m_runs, {});
-    // Only the last message may still grow: the others go, the last is kept.
-    piece.messages.reserve(m_handedOver + m_messages.size() - m_touchedFrom);
-    for (std::size_t i = m_touchedFrom - m_handedOver; i < m_messages.size(); ++i)
-        piece.messages.push_back(i + 1 < m_messages.size() ? std::move(m_messages[i]) : m_messages[i]);
-    if (m_messages.size() > 1) {
-        m_handedOver += m_messages.size() - 1;
-        m_messages.erase(m_messages.begin(), m_messages.end() - 1);
-    }
+    if (m_touchedFrom == m_handedOver + m_messages.size())
+        return piece; // no message begun or added to
+    // All go, the one kept from the last piece with them, changed or not;
+    // only the last may still grow, so a copy of it stays, with room for as
+    // many as went.
+    PackedMessages kept;
+    kept.reserveLike(m_messages);
+    kept.push_back(m_messages[m_messages.size() - 1]);
+    piece.firstMessage = m_handedOver;
+    m_handedOver += m_messages.size() - 1;
+    piece.messages = std::exchange(m_messages, std::move(kept));
     return piece;
 }
 
@@ -243,7 +241,7 @@ void JavacOutputParser::endLine(Sink &sink, std::string_view text)
 OutputLine JavacOutputParser::classify(std::string_view text)
 {
     const long current = static_cast<long>(m_handedOver + m_messages.size()) - 1;
-    const Severity severity = current >= 0 ? m_messages.back().severity : Severity::Error;
+    const Severity severity = m_messages.empty() ? Severity::Error : m_messages.lastSeverity();
 
     // The lines under a message with a place: its source line, always
     // printed; the caret line, when javac knows the column; then indented
@@ -255,19 +253,18 @@ OutputLine JavacOutputParser::classify(std::string_view text)
     case Expect::Caret:
         m_expect = Expect::Detail;
         if (m_caretScan == CaretScan::Caret) {
-            m_messages.back().column = m_caretColumn + 1;
+            m_messages.setLastColumn(m_caretColumn + 1);
             touched(static_cast<std::size_t>(current));
             return {LineRole::Caret, severity, current};
         }
         [[fallthrough]];
     case Expect::Detail:
         if (!text.empty() && isBlank(text.front())) {
-            std::string &message = m_messages.back().message;
             touched(static_cast<std::size_t>(current));
             // javac indents details by two blanks; deeper indents are their own.
             const std::size_t indent = std::min<std::size_t>(text.find_first_not_of(' '), 2);
-            appendCapped(message, "\n");
-            appendCapped(message, text.substr(std::min(indent, text.size())));
+            m_messages.appendToLast("\n", maxMessageBytes);
+            m_messages.appendToLast(text.substr(std::min(indent, text.size())), maxMessageBytes);
             return {LineRole::Detail, severity, current};
         }
         break;
@@ -278,9 +275,8 @@ OutputLine JavacOutputParser::classify(std::string_view text)
 
     Place place;
     if (parsePlace(text, place)) {
-        m_messages.push_back({place.severity, resolved(place.file), place.line, 0,
-                              std::string(place.text.substr(0, maxMessageBytes))});
-        m_runs.add(m_handedOver + m_messages.size() - 1, m_messages.back().file, place.line);
+        m_messages.add(place.severity, resolved(place.file), place.line, place.text.substr(0, maxMessageBytes));
+        m_runs.add(m_handedOver + m_messages.size() - 1, m_messages.lastFile(), place.line);
         ++(place.severity == Severity::Error ? m_errors : m_warnings);
         m_expect = Expect::Source;
         return {LineRole::Message, place.severity, current + 1};
@@ -298,6 +294,15 @@ OutputLine JavacOutputParser::classify(std::string_view text)
     if (isTotal(text))
         return {LineRole::Total, Severity::Error, -1};
     return {LineRole::Plain, Severity::Error, -1};
+}
+
+std::vector<Diagnostic> JavacOutputParser::messages() const
+{
+    std::vector<Diagnostic> all;
+    all.reserve(m_messages.size());
+    for (std::size_t i = 0; i < m_messages.size(); ++i)
+        all.push_back(m_messages[i]);
+    return all;
 }
 
 const std::string &JavacOutputParser::resolved(std::string_view file)

@@ -49,8 +49,8 @@ struct ParsedPiece {
     // The first of those lines: its number, and the stream offset just past
     // it and its break; ties the numbers to a text's lines.
     std::uint64_t firstNumber = 0, firstEnd = 0;
-    std::size_t firstMessage = 0; // the index of messages.front() among all messages
-    std::vector<Diagnostic> messages;
+    std::size_t firstMessage = 0; // the index of the first of messages among all messages
+    PackedMessages messages;
     FileRuns files; // the messages begun in the piece, by file
 
     bool hasLines() const { return !messageLines.empty() || !colourLines.empty(); }
@@ -81,7 +81,7 @@ public:
     // The messages that point at a source line, in the order they came;
     // take() hands all but the last over instead of keeping them. A
     // message's column and text grow as its caret and detail lines arrive.
-    const std::vector<Diagnostic> &messages() const { return m_messages; }
+    std::vector<Diagnostic> messages() const;
     // Every message line, with or without a place.
     long errors() const { return m_errors; }
     long warnings() const { return m_warnings; }
@@ -110,7 +110,7 @@ private:
 
     std::string m_directory;
     std::string m_lastFile, m_lastResolved; // the last name in a message, and as joined to m_directory
-    std::vector<Diagnostic> m_messages;
+    PackedMessages m_messages;
     FileRuns m_runs; // of the messages begun since the last gather()
     std::size_t m_handedOver = 0; // messages that take() handed over, before m_messages
     long m_errors = 0;

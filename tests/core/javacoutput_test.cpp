@@ -246,8 +246,8 @@ TEST(JavacOutput, TakenPiecesAddUpToTheWhole)
             }
             ASSERT_LE(piece.firstMessage, messages.size());
             messages.resize(piece.firstMessage);
-            for (Diagnostic &message : piece.messages)
-                messages.push_back(std::move(message));
+            for (std::size_t i = 0; i < piece.messages.size(); ++i)
+                messages.push_back(piece.messages[i]);
         };
         for (const auto piece : pieces)
             add(parser.take(piece));

@@ -168,8 +168,8 @@ TEST(OutputRelay, PiecesCarryWhatTheParserFound)
             lines.insert(lines.end(), event.found.messageLines.begin(), event.found.messageLines.end());
             colourLines.insert(colourLines.end(), event.found.colourLines.begin(), event.found.colourLines.end());
             messages.resize(event.found.firstMessage);
-            for (Diagnostic &message : event.found.messages)
-                messages.push_back(std::move(message));
+            for (std::size_t i = 0; i < event.found.messages.size(); ++i)
+                messages.push_back(event.found.messages[i]);
         }
     // Two messages of three and five lines, numbered from the first message
     // line: the plain line of the other stream may come before or after them.
