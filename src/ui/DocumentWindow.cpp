@@ -34,6 +34,9 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
         m_panels[i]->setFixedWidth(widths[i]);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
+        // Of a fixed size, a panel's new text asks for no new layout of the
+        // window around it: the caret's place changes with every key.
+        m_panels[i]->setFixedHeight(m_panels[i]->sizeHint().height());
         StatusBar1->addWidget(m_panels[i]);
     }
     m_panels[0]->setText(QStringLiteral("   1:  1 "));
