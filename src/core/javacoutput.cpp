@@ -296,15 +296,6 @@ OutputLine JavacOutputParser::classify(std::string_view text)
     return {LineRole::Plain, Severity::Error, -1};
 }
 
-std::vector<Diagnostic> JavacOutputParser::messages() const
-{
-    std::vector<Diagnostic> all;
-    all.reserve(m_messages.size());
-    for (std::size_t i = 0; i < m_messages.size(); ++i)
-        all.push_back(m_messages[i]);
-    return all;
-}
-
 const std::string &JavacOutputParser::resolved(std::string_view file)
 {
     // Messages come in runs about one file: join its name once.

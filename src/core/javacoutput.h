@@ -81,7 +81,7 @@ public:
     // The messages that point at a source line, in the order they came;
     // take() hands all but the last over instead of keeping them. A
     // message's column and text grow as its caret and detail lines arrive.
-    std::vector<Diagnostic> messages() const;
+    std::vector<Diagnostic> messages() const { return m_messages.unpack(); }
     // Every message line, with or without a place.
     long errors() const { return m_errors; }
     long warnings() const { return m_warnings; }

@@ -13,6 +13,15 @@ Diagnostic PackedMessages::operator[](std::size_t index) const
             m_texts.substr(textBegin(index), entry.textEnd - textBegin(index))};
 }
 
+std::vector<Diagnostic> PackedMessages::unpack() const
+{
+    std::vector<Diagnostic> all;
+    all.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        all.push_back((*this)[i]);
+    return all;
+}
+
 void PackedMessages::push_back(const Diagnostic &message)
 {
     add(message.severity, message.file, message.line, message.message);
@@ -45,9 +54,7 @@ std::vector<Diagnostic> &MessageStore::unpacked(std::size_t batch) const
 {
     Batch &b = m_batches[batch];
     if (!b.packed.empty()) {
-        b.messages.reserve(b.packed.size());
-        for (std::size_t i = 0; i < b.packed.size(); ++i)
-            b.messages.push_back(b.packed[i]);
+        b.messages = b.packed.unpack();
         b.packed = {};
     }
     return b.messages;

@@ -19,6 +19,8 @@ public:
     bool empty() const { return m_entries.empty(); }
     // The message unpacked.
     Diagnostic operator[](std::size_t index) const;
+    // All of them unpacked.
+    std::vector<Diagnostic> unpack() const;
 
     void push_back(const Diagnostic &message);
     void add(Severity severity, std::string_view file, long line, std::string_view text);

@@ -37,9 +37,10 @@ inline constexpr int warningSquiggle = 23;
 // How an output window uses it: create one over its RichEdit1, or over the
 // view that shows a run's output, before the window is added to the frame
 // (the frame finds it with Of() and connects `activated` to its go-to-source
-// operation; Next and Previous Error find it the same way). As output arrives, Take() what the compiler-output parser
-// found in it, or Add() each message that points into a source file at its
-// first output line and then AddLine() its further lines; then ColourShown().
+// operation; Next and Previous Error find it the same way). As output
+// arrives, Take() what the compiler-output parser found in it, or Add() each
+// message that points into a source file at its first output line and then
+// AddLine() its further lines; then ColourShown().
 // Lines are the text's zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
