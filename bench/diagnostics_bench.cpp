@@ -18,6 +18,7 @@
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "stallwatch.h"
+#include "startupwindow.h"
 #include "compunit.h"
 
 #include <QAction>
@@ -105,11 +106,19 @@ int main(int argc, char *argv[])
     TMainForm form(prompts, {QStringLiteral("kestova")});
     form.resize(1000, 700);
     form.show();
+    // A user compiles a file that has been open a while: the program's start
+    // (its settings are read in the first turn of the event loop), the
+    // editors' first paints and their colouring are over before the clock
+    // starts, or they would be timed with the compile in either way.
+    QApplication::processEvents();
     form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[arg]));
     if (argc - arg == 3)
         form.OpenEditor(QString::fromLocal8Bit(argv[arg + 2]), true);
     form.OpenEditor(QString::fromLocal8Bit(argv[arg + 1]), true);
     TMDIChild *editor = form.ActiveEditor();
+    for (TMDIChild *open : form.findChildren<TMDIChild *>())
+        benchWaitFor([open] { return !open->RichEdit1->ColouringPending(); });
+    QApplication::processEvents();
 
     StallWatch stalls;
     const auto start = std::chrono::steady_clock::now();
