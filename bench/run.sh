@@ -116,7 +116,7 @@ javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out
 printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
 diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
 # The two ways take turns; each gives the median of its twenty-five runs: a
-# run of either way takes anywhere from 16 to 30 ms as the machine happens
+# run of either way takes anywhere from 13 to 25 ms as the machine happens
 # to run that process, its CPU time with it, and with fifteen runs a side
 # the same code gave 1.06x to 1.33x.
 # Next Error walks through the messages after the first three runs with
