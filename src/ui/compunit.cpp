@@ -5,6 +5,7 @@
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "JobLink.h"
+#include "PaintPacer.h"
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@ bool TCompOutForm::ReadMessages = true;
 TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow(prompts), m_prompts(prompts)
 {
     Diagnostics = new TDiagnosticList(RichEdit1);
+    m_pacer = new TPaintPacer(RichEdit1);
     setFont(RichEdit1->EditorFont());
     // Compiler output is read, not edited by line.
     RichEdit1->SetLineNumbers(false);
@@ -90,6 +92,7 @@ void TCompOutForm::AppendOutput(std::string_view bytes, kestova::ParsedPiece &fo
     // Where the output's first byte would sit, had nothing else been typed
     // in: lines are found from the end, so text typed above moves nothing.
     const long long streamStart = RichEdit1->Length() - m_fed;
+    m_pacer->Hold();
     RichEdit1->AppendBytes(bytes);
     m_fed += static_cast<long long>(bytes.size());
     if (m_readMessages) {
@@ -113,6 +116,7 @@ void TCompOutForm::ReaderDone()
 {
     if (--m_readersRunning > 0)
         return;
+    m_pacer->Release();
     if (m_readMessages) {
         kestova::ParsedPiece last = m_parser->takeLast();
         TakeFound(last, RichEdit1->Length() - m_fed);

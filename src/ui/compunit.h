@@ -13,6 +13,7 @@ class Prompts;
 class TDiagnosticList;
 class TMDIChild;
 class TJobLink;
+class TPaintPacer;
 
 // The number of compiler output readers running in the whole program.
 // Main thread only: two more when a compile starts, one less as each ends.
@@ -89,4 +90,5 @@ private:
     std::shared_ptr<kestova::JavacOutputParser> m_parser;
     const bool m_readMessages = ReadMessages; // as it was when the window was made
     long long m_fed = 0; // output bytes shown so far
+    TPaintPacer *m_pacer;
 };

@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "JobLink.h"
 #include "OutputView.h"
+#include "PaintPacer.h"
 #include "Prompts.h"
 #include "RichEdit.h"
 #include "stacktrace.h"
@@ -27,6 +28,7 @@ TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunP
     OutputView1 = new TOutputView(widget());
     OutputView1->setObjectName(QStringLiteral("OutputView1"));
     OutputView1->SetEditorFont(RichEdit1->EditorFont());
+    m_pacer = new TPaintPacer(OutputView1);
     ShowTextIn(OutputView1);
     connect(OutputView1, &TOutputView::CaretMoved, this, [this] {
         const auto [line, column] = OutputView1->CaretLineColumn();
@@ -140,6 +142,7 @@ bool TRunOutForm::CloseQuery()
 void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
 {
     const std::size_t start = Text().size();
+    m_pacer->Hold();
     OutputView1->Append(bytes, stream == kestova::Stream::Error);
     FindTraces(stream, start);
 }
@@ -188,6 +191,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
 
 void TRunOutForm::Ended(const kestova::ExitStatus &status)
 {
+    m_pacer->Release();
     const std::string name = ProgramName.toStdString();
     SetCaption(QString::fromStdString(kestova::runEndText(name, status)));
     SetPanelText(1, QString::fromStdString(

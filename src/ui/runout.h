@@ -14,6 +14,7 @@ class QPushButton;
 class TDiagnosticList;
 class TJobLink;
 class TMDIChild;
+class TPaintPacer;
 
 // The output window of a program run inside the workbench: what it prints
 // on standard output, and on standard error in dark red, with a one-line
@@ -66,6 +67,7 @@ private:
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;
     QElapsedTimer m_clock;
+    TPaintPacer *m_pacer;
     bool m_stopAsked = false;
     const std::string m_sourceDirectory; // where the running source is
     const std::string m_sourceRoot;      // where its package starts

@@ -331,6 +331,34 @@ private slots:
         QVERIFY(edit.Bytes().substr(0, 11) == "1st\nsecond\n");
     }
 
+    // Output that comes in many small pieces is painted once a frame, not
+    // once a piece; what arrives in a frame is painted at its end, and all of
+    // it by the verdict.
+    void outputPaintedOncePerFrame()
+    {
+        QPointer<TCompOutForm> form = compile(
+            {standin, source("Slow.java", "out first\nsleep 300\npieces out 200 20 20 1000\nsleep 300\nout last\n")},
+            QStringLiteral("Slow.java"));
+        TRichEdit &edit = *form->RichEdit1;
+        QTRY_COMPARE(edit.LineCount(), 1);
+        // Nothing more comes for a while: what was held back is painted.
+        QTRY_VERIFY(edit.viewport()->updatesEnabled());
+        QTRY_VERIFY(edit.LineCount() > 1);
+        const auto [paints, ms] = paintsUntil(edit.viewport(), [&](int) { return edit.LineCount() == 201; });
+        QCOMPARE(edit.LineCount(), 201);
+        QVERIFY2(ms >= 100, QByteArray::number(ms)); // 200 pieces a millisecond apart
+        QVERIFY2(paints >= 1 && paints <= ms / 16 + 3,
+                 QByteArray::number(paints) + " paints in " + QByteArray::number(ms) + " ms");
+        QTRY_VERIFY(edit.viewport()->updatesEnabled());
+
+        QVERIFY(paintsAgain(edit.viewport()));
+
+        prompts->whileMessageShows = [&] { QVERIFY(edit.viewport()->updatesEnabled()); };
+        QTRY_COMPARE(prompts->messages.size(), 1);
+        QCOMPARE(edit.LineCount(), 202);
+        QVERIFY(paintsAgain(edit.viewport()));
+    }
+
     // The editor window stays while any compile it started runs, not only
     // its latest one: closing it would take the running one's output window.
     void editorStaysWhileAnyOfItsCompilesRuns()

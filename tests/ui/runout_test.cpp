@@ -168,6 +168,32 @@ private slots:
         QCOMPARE(textOf(out), QByteArray("ready\none two\ngot one two\nbye\n"));
     }
 
+    // A program that prints a line a millisecond is painted once a frame,
+    // and whole once it has ended.
+    void chattyProgramPaintedOncePerFrame()
+    {
+        const QString source = dir->write("Chatty.java", "public class Chatty { public static void main(String[] a)"
+                                                         " throws Exception {\n"
+                                                         "  System.out.println(\"start\"); Thread.sleep(300);\n"
+                                                         "  for (int i = 0; i < 200; ++i) { System.out.println(i); Thread.sleep(1); }\n"
+                                                         "  Thread.sleep(300); System.out.println(\"end\"); } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("start\n"), javaTimeout);
+        QTRY_VERIFY(out->OutputView1->viewport()->updatesEnabled());
+        QTRY_VERIFY(textOf(out).size() > 6);
+        const auto [paints, ms] = paintsUntil(out->OutputView1->viewport(), [&](int) { return textOf(out).endsWith("199\n"); });
+        QVERIFY(textOf(out).endsWith("199\n"));
+        QVERIFY2(ms >= 100, QByteArray::number(ms)); // 200 lines a millisecond or more apart
+        QVERIFY2(paints >= 1 && paints <= ms / 16 + 3,
+                 QByteArray::number(paints) + " paints in " + QByteArray::number(ms) + " ms");
+        QVERIFY(paintsAgain(out->OutputView1->viewport()));
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Chatty exited with code 0"), javaTimeout);
+        QVERIFY(out->OutputView1->viewport()->updatesEnabled());
+        QVERIFY(paintsAgain(out->OutputView1->viewport()));
+        QVERIFY(textOf(out).endsWith("199\nend\n"));
+    }
+
     // Stop ends a program that loops; a second run of an unchanged source
     // starts without compiling; Exit while it runs asks, and No keeps all.
     void stopAndExitWhileRunning()

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFile>
 #include <QMenu>
@@ -99,6 +101,46 @@ private:
     }
 #pragma GCC diagnostic pop
 };
+
+// Runs the event loop as the program does, until `done` (given the paints
+// so far) or 20 s, and counts the paints of `widget` meanwhile: the test's
+// own waits handle events only every few milliseconds, and would pace any
+// view.
+struct Painted {
+    int paints;
+    qint64 ms;
+};
+inline Painted paintsUntil(QWidget *widget, const std::function<bool(int paints)> &done)
+{
+    struct Count : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } count;
+    widget->installEventFilter(&count);
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (done(count.paints) || clock.elapsed() > 20000)
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    return {count.paints, clock.elapsed()};
+}
+
+// Whether `widget` paints what changes in it: a view held back from
+// painting must not stay so.
+inline bool paintsAgain(QWidget *widget)
+{
+    widget->update();
+    return paintsUntil(widget, [](int paints) { return paints > 0; }).paints > 0;
+}
 
 // A file's bytes, or "<absent>" when it cannot be read.
 inline QByteArray readAll(const QString &path)
