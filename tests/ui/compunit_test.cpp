@@ -344,11 +344,10 @@ private slots:
         // Nothing more comes for a while: what was held back is painted.
         QTRY_VERIFY(edit.viewport()->updatesEnabled());
         QTRY_VERIFY(edit.LineCount() > 1);
-        const auto [paints, ms] = paintsUntil(edit.viewport(), [&](int) { return edit.LineCount() == 201; });
+        const Painted stream = paintsUntil(edit.viewport(), [&](int) { return edit.LineCount() == 201; });
         QCOMPARE(edit.LineCount(), 201);
-        QVERIFY2(ms >= 100, QByteArray::number(ms)); // 200 pieces a millisecond apart
-        QVERIFY2(paints >= 1 && paints <= ms / 16 + 3,
-                 QByteArray::number(paints) + " paints in " + QByteArray::number(ms) + " ms");
+        QVERIFY2(stream.ms >= 100, stream.text()); // 200 pieces a millisecond apart
+        QVERIFY2(stream.oncePerFrame(), stream.text());
         QTRY_VERIFY(edit.viewport()->updatesEnabled());
 
         QVERIFY(paintsAgain(edit.viewport()));

@@ -182,11 +182,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("start\n"), javaTimeout);
         QTRY_VERIFY(out->OutputView1->viewport()->updatesEnabled());
         QTRY_VERIFY(textOf(out).size() > 6);
-        const auto [paints, ms] = paintsUntil(out->OutputView1->viewport(), [&](int) { return textOf(out).endsWith("199\n"); });
+        const Painted stream = paintsUntil(out->OutputView1->viewport(), [&](int) { return textOf(out).endsWith("199\n"); });
         QVERIFY(textOf(out).endsWith("199\n"));
-        QVERIFY2(ms >= 100, QByteArray::number(ms)); // 200 lines a millisecond or more apart
-        QVERIFY2(paints >= 1 && paints <= ms / 16 + 3,
-                 QByteArray::number(paints) + " paints in " + QByteArray::number(ms) + " ms");
+        QVERIFY2(stream.ms >= 100, stream.text()); // 200 lines a millisecond or more apart
+        QVERIFY2(stream.oncePerFrame(), stream.text());
         QVERIFY(paintsAgain(out->OutputView1->viewport()));
         QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Chatty exited with code 0"), javaTimeout);
         QVERIFY(out->OutputView1->viewport()->updatesEnabled());

@@ -2,6 +2,7 @@
 // Shared by the window tests: scripted answers for every modal question, so
 // no test ever blocks on a box or a picker.
 #include "Prompts.h"
+#include "framepacing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -109,6 +110,13 @@ private:
 struct Painted {
     int paints;
     qint64 ms;
+    // A paint a frame at most, and a few more for where the stream began
+    // and ended.
+    bool oncePerFrame() const
+    {
+        return paints >= 1 && paints <= ms / kestova::FramePacer::frame.count() + 3;
+    }
+    QByteArray text() const { return QByteArray::number(paints) + " paints in " + QByteArray::number(ms) + " ms"; }
 };
 inline Painted paintsUntil(QWidget *widget, const std::function<bool(int paints)> &done)
 {
