@@ -115,14 +115,17 @@ PY
 javac -Xmaxerrs 10000 -d "$work/classes" "$work/src/Errs.java" > "$work/errs.out" 2>&1 || true
 printf 'alarm 0\ncat err %s\nexit 1\n' "$work/errs.out" > "$work/src/Replay.java"
 diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.java" "$work/src/Errs.java" 2>/dev/null; }
-# The two ways take turns; each gives the median of its twenty-five runs: a
-# run of either way takes anywhere from 13 to 25 ms as the machine happens
-# to run that process, its CPU time with it, and with fifteen runs a side
-# the same code gave 1.06x to 1.33x.
+# The two ways take turns, sixty runs each: a run of either way takes
+# anywhere from 9 to 25 ms as the machine happens to run that process, its
+# CPU time with it. The figure against the goal is the median of the pairs'
+# ratios, each run with messages against the run without just before it,
+# which the machine's drift from one second to the next leaves alone: over
+# six passes of sixty pairs of the same code it gave 1.04x to 1.08x where
+# the ratio of the two medians gave 0.96x to 1.09x.
 # Next Error walks through the messages after the first three runs with
 # them on only, so its worst step is taken over as many walks as before;
 # its floor is as many turns of a loop that only fills memory.
-for i in $(seq 25); do
+for i in $(seq 60); do
   diag --off | sed 's/^/off /'
   if [ "$i" -le 3 ]; then diag; else diag --no-walk; fi | sed 's/^/on /'
 done > "$work/diag"
@@ -131,6 +134,8 @@ off_ms=$(grep '^off compile' "$work/diag" | field compile_ms | median)
 on_ms=$(grep '^on compile' "$work/diag" | field compile_ms | median)
 off_cpu=$(grep '^off compile' "$work/diag" | field main_cpu_ms | median)
 on_cpu=$(grep '^on compile' "$work/diag" | field main_cpu_ms | median)
+pair_ratio=$(paste <(grep '^on compile' "$work/diag" | field compile_ms) <(grep '^off compile' "$work/diag" | field compile_ms) |
+  awk '{print $1 / $2}' | median)
 on_stall=$(grep '^on compile' "$work/diag" | field max_stall_ms | sort -n | tail -1)
 messages=$(grep '^on compile' "$work/diag" | field messages | sort -n | head -1)
 step_median=$(grep '^on steps' "$work/diag" | field step_median_ms | median)
@@ -139,10 +144,10 @@ steps_over=$(grep '^on steps' "$work/diag" | field steps_over | awk '{s += $1} E
 floor_worst=$(grep '^on steps' "$work/diag" | field floor_worst_ms | sort -n | tail -1)
 floor_over=$(grep '^on steps' "$work/diag" | field floor_over | awk '{s += $1} END {print s + 0}')
 walks=$(grep -c '^on steps=10000 ' "$work/diag" || true)
-awk -v a="$on_ms" -v b="$off_ms" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" \
+awk -v a="$on_ms" -v b="$off_ms" -v p="$pair_ratio" -v c="$on_cpu" -v d="$off_cpu" -v s="$on_stall" -v n="$messages" -v m="$step_median" -v w="$step_worst" -v k="$walks" \
     -v o="$steps_over" -v fw="$floor_worst" -v fo="$floor_over" 'BEGIN{
   if (n != 10000 || k != 3) { printf "diagnostics: wrong result (%d messages read, %d of 3 walks complete)\n", n, k; exit 1 }
-  printf "diagnostics, 10,000 messages: %.0f ms on vs %.0f ms off = %.2fx (goal <= 1.1x)\n", a, b, a/b
+  printf "diagnostics, 10,000 messages: %.1f ms on vs %.1f ms off = %.2fx; each run on against the run off before it: median %.2fx (goal <= 1.1x)\n", a, b, a/b, p
   printf "diagnostics, 10,000 messages: main-thread CPU %.0f ms on vs %.0f ms off = %.2fx\n", c, d, c/d
   printf "diagnostics, 10,000 messages: longest main-thread stall %d ms (goal <= 50 ms)\n", s
   printf "diagnostics, Next Error through 10,000 messages: median step %.2f ms, worst step %.1f ms (goal < 5 ms)\n", m, w
