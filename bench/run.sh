@@ -120,7 +120,7 @@ diag() { "$build/bench/bench_diagnostics" "$@" "$work/jdk" "$work/src/Replay.jav
 # CPU time with it. The figure against the goal is the median of the pairs'
 # ratios, each run with messages against the run without just before it,
 # which the machine's drift from one second to the next leaves alone: over
-# six passes of sixty pairs of the same code it gave 1.04x to 1.08x where
+# six series of sixty pairs of the same code it gave 1.04x to 1.08x where
 # the ratio of the two medians gave 0.96x to 1.09x.
 # Next Error walks through the messages after the first three runs with
 # them on only, so its worst step is taken over as many walks as before;
