@@ -1,5 +1,5 @@
 #pragma once
-#include "Prompts.h"
+#include "base/ui/Prompts.h"
 
 #include <QStringList>
 #include <functional>

@@ -2,14 +2,14 @@
 // longest the main thread went without running a 1 ms timer meanwhile.
 //   bench_compile COMPILER_DIR SOURCE     one compile, as the Compile command runs it
 //   bench_compile --editor FILE           floor: a bare editor taking FILE's bytes in one call
-#include "Childwin.h"
-#include "Compopt.h"
-#include "Main.h"
-#include "Prompts.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "app/ui/Main.h"
+#include "base/ui/Prompts.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
-#include "compunit.h"
+#include "build/ui/compunit.h"
 
 #include <QApplication>
 #include <functional>

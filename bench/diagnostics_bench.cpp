@@ -10,16 +10,16 @@
 // the floor. --no-walk reads them but ends at the verdict, for runs that
 // only add to the compile's figures. MESSAGE_SOURCE, the file the messages
 // are about, is opened first, as the user's editor of it would be.
-#include "Childwin.h"
-#include "Compopt.h"
-#include "Diagnostics.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "diagnostics/ui/DiagnosticList.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "stallwatch.h"
 #include "startupwindow.h"
-#include "compunit.h"
+#include "build/ui/compunit.h"
 
 #include <QAction>
 #include <QApplication>

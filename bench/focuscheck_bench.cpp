@@ -6,9 +6,9 @@
 // in the same run: fifty stat() calls on the same files, and a turn of the
 // event loop with nothing to do.
 //   bench_focuscheck [ROUNDS]
-#include "Childwin.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
 

@@ -10,9 +10,9 @@
 // The file is saved over: give it a copy.
 // --bare hands the same bytes to a bare editor instead (no lexer, none of
 // the program's own work): what the text control alone costs.
-#include "Childwin.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "stallwatch.h"

@@ -4,10 +4,10 @@
 // the colouring in the background reached the end. Then typing while the
 // line:column panel and the line numbers keep up: the first key (at the end,
 // or with --start at the start) and the median of twenty at the end.
-#include "Childwin.h"
-#include "Main.h"
-#include "Prompts.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "app/ui/Main.h"
+#include "base/ui/Prompts.h"
+#include "editor/ui/RichEdit.h"
 #include "benchutil.h"
 #include "startupwindow.h"
 

@@ -3,14 +3,14 @@
 //   bench_run flood JAVA_DIR SOURCE   time from the command to the program's end with all its output
 //                                     shown, the longest the main thread went without running a
 //                                     1 ms timer meanwhile, and the main thread's CPU time
-#include "Childwin.h"
-#include "Compopt.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
 #include "stallwatch.h"
-#include "runout.h"
+#include "run/ui/RunOutForm.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // Replace All and Find Next on big documents, as the dialogs' buttons run
 // them, each against the floor of handing the same text to a bare editor
 // in one SCI_SETTEXT. Prints the best of three runs of each.
-#include "Childwin.h"
-#include "FindReplace.h"
-#include "Prompts.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "search/ui/FindReplace.h"
+#include "base/ui/Prompts.h"
+#include "editor/ui/RichEdit.h"
 #include "benchutil.h"
 
 #include <QApplication>

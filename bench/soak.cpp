@@ -4,14 +4,14 @@
 //   bench_soak runs JAVA_DIR SOURCE COUNT        run SOURCE's compiled class COUNT times, closing each
 //                                                   run window; resources after the first run and after the last
 //   bench_soak big FILE                             open FILE, type at its end, save it
-#include "Childwin.h"
-#include "Compopt.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
-#include "compunit.h"
-#include "runout.h"
+#include "build/ui/compunit.h"
+#include "run/ui/RunOutForm.h"
 
 #include <QApplication>
 #include <QDir>

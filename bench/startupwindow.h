@@ -1,7 +1,7 @@
 #pragma once
-#include "Childwin.h"
-#include "Main.h"
-#include "RichEdit.h"
+#include "editor/ui/Childwin.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
 
 #include <QApplication>
 #include <QTimer>

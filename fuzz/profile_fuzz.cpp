@@ -5,7 +5,7 @@
 // Input layout (FuzzedDataProvider): section, key and value as strings ended
 // by a backslash and one more character ("Setup\\\nHeight\\\n640\\\n"),
 // then the settings text itself.
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <algorithm>
 #include <cstdint>

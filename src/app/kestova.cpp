@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "Main.h"
-#include "Prompts.h"
-#include "cmdline.h"
+#include "app/ui/Application.h"
+#include "app/ui/Main.h"
+#include "base/ui/Prompts.h"
+#include "app/cmdline.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -1,0 +1,991 @@
+#include "app/ui/Main.h"
+
+#include "app/ui/About.h"
+#include "editor/ui/Childwin.h"
+#include "base/ui/ExceptionGuard.h"
+#include "build/ui/Compopt.h"
+#include "diagnostics/ui/DiagnosticList.h"
+#include "diagnostics/ui/EditorMarks.h"
+#include "files/ui/DiskWatch.h"
+#include "editor/ui/EditorOptions.h"
+#include "editor/ui/GoToLine.h"
+#include "search/ui/FindReplace.h"
+#include "output/ui/JobLink.h"
+#include "build/ui/compunit.h"
+#include "run/runplan.h"
+#include "run/ui/RunOutForm.h"
+#include "base/ui/Pictures.h"
+#include "base/ui/Prompts.h"
+#include "editor/ui/RichEdit.h"
+#include "app/commands.h"
+#include "base/errors.h"
+#include "files/disksnapshot.h"
+#include "editor/editorsettings.h"
+#include "base/filefilter.h"
+#include "app/placement.h"
+#include "run/outsideprograms.h"
+#include "build/switches.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
+    : QMainWindow(parent), m_prompts(prompts)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    // The task-bar text: the caption with the application title beside it.
+    setWindowTitle(QStringLiteral("Kestova - Write it, compile it, run it \u2014 ") + applicationTitle);
+    setWindowIcon(pictureIcon(QStringLiteral("kestova")));
+    QFont formFont(QStringLiteral("MS Sans Serif"), 8);
+    setFont(formFont);
+    resize(533, 297);
+
+    createMenus(); // before the tool bar, whose buttons borrow the items' words
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createSpeedPanel();
+    layout->addWidget(findChild<QWidget *>(QStringLiteral("SpeedPanel")));
+    MdiArea = new QMdiArea(centre);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    layout->addWidget(MdiArea, 1);
+    setCentralWidget(centre);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->setFont(formFont);
+    statusBar()->setFixedHeight(19);
+    statusBar()->setSizeGripEnabled(false);
+
+    CompileOptForm = new TCompileOptForm(m_prompts, this);
+    AboutBox = new TAboutBox(this);
+    FindDialog1 = new TFindDialog(this);
+    ReplaceDialog1 = new TReplaceDialog(this);
+    GoToLineForm = new TGoToLineForm(this);
+    EditorOptionsForm = new TEditorOptionsForm(this);
+    // Every press acts on whichever window is the active child at that moment.
+    connect(FindDialog1, &TFindDialog::findNext, this, [this] {
+        ::runCommand(m_prompts, [this] {
+            FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+        });
+    });
+    connect(ReplaceDialog1, &TReplaceDialog::findNext, this, [this] {
+        ::runCommand(m_prompts, [this] {
+            FindStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->MatchCase(), m_prompts);
+        });
+    });
+    connect(ReplaceDialog1, &TReplaceDialog::replace, this, [this](bool all) {
+        ::runCommand(m_prompts, [this, all] {
+            ReplaceStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
+                        ReplaceDialog1->MatchCase(), all, m_prompts);
+        });
+    });
+
+    connect(MdiArea, &QMdiArea::subWindowActivated, this, &TMainForm::UpdateMenuItems);
+    // Files changed by other programs are dealt with when the user comes
+    // back to a window, after the activation has run its course.
+    DiskWatch = new TDiskWatch(m_prompts, this);
+    DiskWatch->setObjectName(QStringLiteral("DiskWatch"));
+    // Holds the watcher, not the frame: activations still arrive while the
+    // frame is being taken apart, and the connection ends with the watcher.
+    const auto checkLater = [watch = DiskWatch] { QTimer::singleShot(0, watch, &TDiskWatch::Check); };
+    connect(MdiArea, &QMdiArea::subWindowActivated, DiskWatch, checkLater);
+    connect(qApp, &QGuiApplication::applicationStateChanged, DiskWatch, [checkLater](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            checkLater();
+    });
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!SessionEnding(manager.allowsInteraction()))
+            manager.cancel();
+        manager.release();
+    });
+    EditorFont = QFont(QStringLiteral("MS Sans Serif"), 8);
+    IniFile = std::make_unique<kestova::ProfileFile>(kestova::settingsFilePath());
+    IniFound = IniFile->exists();
+    if (arguments.size() > 1)
+        StartupFile = arguments.at(1);
+    UpdateMenuItems();
+}
+
+TMainForm::~TMainForm()
+{
+    disconnect(MdiArea, nullptr, this, nullptr);
+}
+
+void TMainForm::createMenus()
+{
+    for (const auto &menuDef : kestova::mainMenu()) {
+        QMenu *menu = menuBar()->addMenu(qs(menuDef.caption));
+        menu->setObjectName(qs(menuDef.name));
+        menu->menuAction()->setObjectName(qs(menuDef.name));
+        menu->menuAction()->setStatusTip(qs(menuDef.hint));
+        menu->setToolTipsVisible(false);
+        m_menus.insert(qs(menuDef.name), menu);
+        for (const auto &itemDef : menuDef.items) {
+            QAction *action = itemDef.caption == "-" ? menu->addSeparator() : menu->addAction(qs(itemDef.caption));
+            action->setObjectName(qs(itemDef.name));
+            action->setStatusTip(qs(kestova::hintLongPart(itemDef.hint)));
+            m_items.insert(qs(itemDef.name), action);
+            action->setShortcuts(QKeySequence::listFromString(qs(itemDef.shortcut)));
+            if (const auto command = itemDef.command)
+                connect(action, &QAction::triggered, this, [this, command = *command] { runCommand(command); });
+        }
+    }
+    connect(m_menus.value(QStringLiteral("Window1")), &QMenu::aboutToShow, this, &TMainForm::fillWindowList);
+}
+
+void TMainForm::createSpeedPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("SpeedPanel"));
+    panel->setAccessibleName(QStringLiteral("Tool bar"));
+    panel->setFixedHeight(30);
+    for (const auto &def : kestova::toolBar()) {
+        auto *button = new QToolButton(panel);
+        button->setObjectName(qs(def.name));
+        button->setAutoRaise(true);
+        button->setGeometry(def.left, 2, def.width, 25);
+        button->setIcon(pictureIcon(qs(def.picture)));
+        button->setIconSize({20, 20});
+        button->setToolTip(qs(kestova::hintShortPart(def.hint)));
+        button->setStatusTip(qs(kestova::hintLongPart(def.hint)));
+        button->setAccessibleName(qs(kestova::hintShortPart(def.hint)));
+        // What the command does, in its menu item's words.
+        button->setAccessibleDescription(qs(kestova::hintLongPart(kestova::menuItemOf(def.command).hint)));
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, [this, command = def.command] { runCommand(command); });
+        m_buttons.insert(qs(def.name), button);
+    }
+}
+
+TMainForm::Handler TMainForm::handler(kestova::Command command)
+{
+    using kestova::Command;
+    // No default: the compiler names any command left without a handler.
+    switch (command) {
+    case Command::FileNew: return &TMainForm::FileNewItemClick;
+    case Command::FileOpen: return &TMainForm::FileOpenItemClick;
+    case Command::FileClose: return &TMainForm::FileCloseItemClick;
+    case Command::FileSave: return &TMainForm::FileSaveItemClick;
+    case Command::FileSaveAs: return &TMainForm::FileSaveAsItemClick;
+    case Command::FileExit: return &TMainForm::FileExitItemClick;
+    case Command::Cut: return &TMainForm::CutItemClick;
+    case Command::Copy: return &TMainForm::CopyItemClick;
+    case Command::Paste: return &TMainForm::PasteItemClick;
+    case Command::Search: return &TMainForm::SearchItemClick;
+    case Command::Replace: return &TMainForm::ReplaceItemClick;
+    case Command::Font: return &TMainForm::FontItemClick;
+    case Command::Compile: return &TMainForm::CompileItemClick;
+    case Command::JavaOptions: return &TMainForm::JavaOptions1Click;
+    case Command::Browser: return &TMainForm::BrowserItemClick;
+    case Command::Interpreter: return &TMainForm::InterpreterItemClick;
+    case Command::WindowCascade: return &TMainForm::WindowCascadeItemClick;
+    case Command::WindowTile: return &TMainForm::WindowTileItemClick;
+    case Command::WindowArrange: return &TMainForm::WindowArrangeItemClick;
+    case Command::WindowMinimize: return &TMainForm::WindowMinimizeItemClick;
+    case Command::HelpAbout: return &TMainForm::HelpAboutItemClick;
+    case Command::NextError: return &TMainForm::NextErrorItemClick;
+    case Command::PreviousError: return &TMainForm::PreviousErrorItemClick;
+    case Command::RunInOutputWindow: return &TMainForm::RunInOutputWindowItemClick;
+    case Command::Stop: return &TMainForm::StopItemClick;
+    case Command::Undo: return &TMainForm::UndoItemClick;
+    case Command::Redo: return &TMainForm::RedoItemClick;
+    case Command::SelectAll: return &TMainForm::SelectAllItemClick;
+    case Command::GoToLine: return &TMainForm::GoToLineItemClick;
+    case Command::FindNext: return &TMainForm::FindNextItemClick;
+    case Command::EditorOptions: return &TMainForm::EditorOptionsItemClick;
+    }
+    throw std::logic_error("a command without a handler");
+}
+
+void TMainForm::runCommand(kestova::Command command)
+{
+    // A disabled item or button never reaches here, as a user could not reach it.
+    ::runCommand(m_prompts, [this, command] { (this->*handler(command))(); });
+}
+
+QList<TDocumentWindow *> TMainForm::Documents() const
+{
+    // Most recently activated first.
+    QList<TDocumentWindow *> documents;
+    const auto windows = MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if (auto *document = qobject_cast<TDocumentWindow *>(*it); document && !document->isHidden())
+            documents.append(document);
+    return documents;
+}
+
+TDocumentWindow *TMainForm::ActiveDocument() const
+{
+    // The current child stays current while a modeless dialog has the focus.
+    return qobject_cast<TDocumentWindow *>(MdiArea->currentSubWindow());
+}
+
+TMDIChild *TMainForm::ActiveEditor() const
+{
+    return qobject_cast<TMDIChild *>(MdiArea->currentSubWindow());
+}
+
+bool TMainForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        HintToStatusBar(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TMainForm::HintToStatusBar(const QString &hint)
+{
+    statusBar()->showMessage(hint);
+}
+
+void TMainForm::UpdateMenuItems()
+{
+    const bool any = !Documents().isEmpty();
+    for (const auto name : kestova::childDependentCommands()) {
+        if (QAction *item = m_items.value(qs(name)))
+            item->setEnabled(any);
+        else
+            m_buttons.value(qs(name))->setEnabled(any);
+    }
+    const TDiagnosticList *messages = walkedMessages();
+    const bool walkable = messages && messages->Count() > 0;
+    m_items.value(QStringLiteral("NextErrorItem"))->setEnabled(walkable);
+    m_items.value(QStringLiteral("PreviousErrorItem"))->setEnabled(walkable);
+    // Run in Output Window follows Interpreter; Stop, what the active output
+    // window runs.
+    m_items.value(QStringLiteral("RunInOutputWindowItem"))->setEnabled(any);
+    m_buttons.value(QStringLiteral("RunBtn"))->setEnabled(any);
+    const auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument());
+    const auto *run = qobject_cast<TRunOutForm *>(ActiveDocument());
+    m_items.value(QStringLiteral("StopItem"))->setEnabled((compile && compile->Running()) || (run && run->Running()));
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    centreOnScreen();
+    QMetaObject::invokeMethod(this, [this] { ::runCommand(m_prompts, [this] { FormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TMainForm::centreOnScreen()
+{
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMainForm::FormShow()
+{
+    if (IniFound)
+        loadSettings();
+    else
+        firstStart();
+    if (StartupFile.isEmpty())
+        return;
+    OpenEditor(StartupFile, true);
+    StartupFile.clear();
+    if (TDocumentWindow *active = ActiveDocument())
+        LastFile = active->Caption();
+}
+
+namespace {
+
+QString settingText(const kestova::SettingValues &values, kestova::Setting setting)
+{
+    return QString::fromStdString(values.text(setting));
+}
+
+} // namespace
+
+void TMainForm::loadOptions()
+{
+    using kestova::Setting;
+    CompileOptForm->JavaPath->setText(settingText(m_settings, Setting::CompilerPath));
+    CompileOptForm->DirectoryPath->setText(settingText(m_settings, Setting::DirectoryPath));
+    CompileOptForm->ClassPath->setText(settingText(m_settings, Setting::ClassPath));
+    CompileOptForm->BrowserPath->setText(settingText(m_settings, Setting::Browser));
+    CompileOptForm->Interpreter->setText(settingText(m_settings, Setting::Interpreter));
+}
+
+void TMainForm::loadSettings()
+{
+    using kestova::Setting;
+    m_settings = kestova::readSettings(*IniFile);
+    loadOptions();
+    // An empty face name is never applied.
+    if (const QString face = settingText(m_settings, Setting::FontName); !face.isEmpty())
+        EditorFont.setFamily(face);
+    if (const int size = m_settings.integer(Setting::FontSize); size > 0)
+        EditorFont.setPointSize(size);
+    // Each applied as soon as it is read; Left and Top place the frame.
+    resize(width(), m_settings.integer(Setting::Height));
+    resize(m_settings.integer(Setting::Width), height());
+    move(m_settings.integer(Setting::Left), y());
+    move(x(), m_settings.integer(Setting::Top));
+    auto boxes = CompileOptForm->Switches();
+    kestova::ApplyOptionsText(m_settings.text(Setting::CompilerOptions), boxes);
+    CompileOptForm->SetSwitches(boxes);
+    LastFile = settingText(m_settings, Setting::LastFileName);
+    NewMenu();
+}
+
+void TMainForm::firstStart()
+{
+    m_prompts.message(QStringLiteral("TOLVANE.INI not found.\n\nPlease enter Java compiler path."));
+    if (m_prompts.execModal(*CompileOptForm)) {
+        SaveSettings();
+        return;
+    }
+    // Cancel: the fields go back to what the (absent) file holds; the boxes
+    // keep their ticks, since applying an empty switch text unticks nothing.
+    m_settings = kestova::readSettings(*IniFile);
+    loadOptions();
+    auto boxes = CompileOptForm->Switches();
+    kestova::ApplyOptionsText(m_settings.text(kestova::Setting::CompilerOptions), boxes);
+    CompileOptForm->SetSwitches(boxes);
+}
+
+void TMainForm::SaveSettings()
+{
+    using kestova::Setting;
+    m_settings.set(Setting::Height, height());
+    m_settings.set(Setting::Width, width());
+    m_settings.set(Setting::Left, x());
+    m_settings.set(Setting::Top, y());
+    m_settings.set(Setting::FontName, EditorFont.family().toStdString());
+    // A size of zero or less would be ignored at the next start.
+    if (EditorFont.pointSize() > 0)
+        m_settings.set(Setting::FontSize, EditorFont.pointSize());
+    m_settings.set(Setting::LastFileName, LastFile.toStdString());
+    m_settings.set(Setting::CompilerPath, CompileOptForm->JavaPath->text().toStdString());
+    m_settings.set(Setting::DirectoryPath, CompileOptForm->DirectoryPath->text().toStdString());
+    m_settings.set(Setting::ClassPath, CompileOptForm->ClassPath->text().toStdString());
+    m_settings.set(Setting::Browser, CompileOptForm->BrowserPath->text().toStdString());
+    m_settings.set(Setting::Interpreter, CompileOptForm->Interpreter->text().toStdString());
+    m_settings.set(Setting::CompilerOptions, kestova::OptionsText(CompileOptForm->Switches()));
+    kestova::writeSettings(*IniFile, m_settings);
+}
+
+void TMainForm::JavaOptions1Click()
+{
+    if (m_prompts.execModal(*CompileOptForm))
+        SaveSettings();
+}
+
+void TMainForm::BrowserItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        kestova::startBrowser(CompileOptForm->BrowserPath->text().toStdString(), editor->Caption().toStdString());
+}
+
+void TMainForm::InterpreterItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        kestova::startInterpreter(CompileOptForm->Interpreter->text().toStdString(),
+                                  editor->Caption().toStdString());
+}
+
+void TMainForm::NewMenu()
+{
+    if (LastFile.isEmpty())
+        return;
+    QMenu *file = m_menus.value(QStringLiteral("File1"));
+    const auto actions = file->actions();
+    QAction *before = actions.value(kestova::lastFileMenuIndex);
+    QAction *separator = new QAction(file);
+    separator->setSeparator(true);
+    file->insertAction(before, separator);
+    QAction *entry = new QAction(QString(LastFile).replace(QLatin1Char('&'), QStringLiteral("&&")), file);
+    entry->setObjectName(QStringLiteral("FileOpenLastItem"));
+    file->insertAction(before, entry);
+    connect(entry, &QAction::triggered, this, [this] { ::runCommand(m_prompts, [this] { FileOpenLastItemClick(); }); });
+    // The entry keeps opening the file its caption names, even after LastFile moves on.
+    entry->setData(LastFile);
+}
+
+void TMainForm::FileOpenLastItemClick()
+{
+    for (QAction *action : m_menus.value(QStringLiteral("File1"))->actions())
+        if (action->objectName() == QLatin1String("FileOpenLastItem"))
+            OpenEditor(action->data().toString(), true);
+}
+
+void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
+{
+    auto *child = new TMDIChild(m_prompts);
+    child->SetCaption(fileName);
+    applyEditorSettings(*child);
+    DiskWatch->Follow(child);
+    addChild(child);
+    if (!loadFromDisk)
+        return;
+    // The file as it is before the load, so a change made meanwhile is noticed.
+    const auto seen = kestova::takeSnapshot(QFile::encodeName(fileName).toStdString());
+    // The steps after the load: at once, or when a big file's load ends.
+    const auto loaded = [this, child, fileName, seen](bool ok) {
+        if (!ok) {
+            m_prompts.message(QStringLiteral("Error opening:") + fileName);
+            return;
+        }
+        child->RichEdit1->SetEditorFont(EditorFont);
+        child->RichEdit1->SetModified(false);
+        child->NoteFileState(seen);
+    };
+    connect(child->RichEdit1, &TRichEdit::LoadFinished, this, loaded);
+    try {
+        if (child->RichEdit1->BeginLoad(fileName))
+            loaded(true);
+    } catch (const kestova::NotRegularFileError &e) {
+        m_prompts.message(QStringLiteral("Error opening:") + fileName + QLatin1Char('\n') + qs(e.what()));
+    } catch (const std::exception &) {
+        loaded(false);
+    }
+}
+
+void TMainForm::addChild(TDocumentWindow *child)
+{
+    const QMdiSubWindow *active = MdiArea->activeSubWindow();
+    const bool maximized = active && active->isMaximized();
+    MdiArea->addSubWindow(child);
+    if (TDiagnosticList *messages = TDiagnosticList::Of(child)) {
+        connect(messages, &TDiagnosticList::activated, this, [this, messages](int index) {
+            m_lastWalked = messages;
+            ::runCommand(m_prompts, [&] { GoToSource(messages->At(index), messages); });
+        });
+        connect(messages, &TDiagnosticList::walkable, this, &TMainForm::UpdateMenuItems);
+    }
+    connect(child, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, &TMainForm::UpdateMenuItems); });
+    placeChild(child);
+    if (maximized)
+        child->showMaximized();
+    else
+        child->show();
+    MdiArea->setActiveSubWindow(child);
+}
+
+TMDIChild *TMainForm::editorFor(const QString &fileName) const
+{
+    // The same file under another spelling (relative, through a link) is
+    // the same window.
+    const QFileInfo wanted(fileName);
+    for (TDocumentWindow *document : Documents()) {
+        auto *editor = qobject_cast<TMDIChild *>(document);
+        if (!editor)
+            continue;
+        const QFileInfo shown(editor->Caption());
+        if (shown.absoluteFilePath() == wanted.absoluteFilePath() ||
+            (wanted.exists() && shown.canonicalFilePath() == wanted.canonicalFilePath()))
+            return editor;
+    }
+    return nullptr;
+}
+
+void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from)
+{
+    const QString fileName = QFile::decodeName(QByteArray::fromStdString(message.file));
+    TMDIChild *editor = editorFor(fileName);
+    if (editor) {
+        if (editor->isMinimized())
+            editor->showNormal();
+        MdiArea->setActiveSubWindow(editor);
+    } else {
+        OpenEditor(fileName, true);
+        editor = ActiveEditor();
+        LastFile = editor->Caption();
+        if (from)
+            markMessages(from, editor);
+    }
+    editor->RichEdit1->ShowPlace(message.line, message.column);
+    editor->RichEdit1->setFocus();
+}
+
+void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
+{
+    // Messages come file by file, so one look-up serves a run of them and
+    // the runs after it about the same file. Runs are in the messages'
+    // order, and so is what each editor is given, gathered in one go.
+    std::vector<std::pair<TMDIChild *, const kestova::FileRun *>> marked;
+    std::map<TMDIChild *, std::size_t> counts;
+    const std::string *lastFile = nullptr;
+    TMDIChild *current = nullptr;
+    for (const kestova::FileRun &run : from->Files().runs()) {
+        if (!lastFile || run.file != *lastFile) {
+            lastFile = &run.file;
+            current = editorFor(QFile::decodeName(QByteArray::fromStdString(run.file)));
+        }
+        if (current && (!only || current == only)) {
+            marked.emplace_back(current, &run);
+            counts[current] += run.messages.size();
+        }
+    }
+    std::map<TMDIChild *, std::vector<kestova::MessageAt>> byEditor;
+    for (const auto &[editor, count] : counts)
+        byEditor[editor].reserve(count);
+    for (const auto &[editor, run] : marked)
+        byEditor[editor].insert(byEditor[editor].end(), run->messages.begin(), run->messages.end());
+    for (auto &[editor, chosen] : byEditor)
+        TEditorMarks::For(editor->RichEdit1)->Set(from->Messages(), std::move(chosen), from);
+}
+
+TDiagnosticList *TMainForm::walkedMessages() const
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (auto *editor = qobject_cast<TMDIChild *>(active)) {
+        // The editor's latest compile or run that has messages; when neither
+        // has, the latest of the two.
+        TDocumentWindow *compiled = editor->OutputForm, *ran = editor->RunForm;
+        TDocumentWindow *latest = editor->RunIsLatest ? ran : compiled, *other = editor->RunIsLatest ? compiled : ran;
+        TDiagnosticList *fallback = nullptr;
+        for (TDocumentWindow *output : {latest, other}) {
+            TDiagnosticList *messages = output ? TDiagnosticList::Of(output) : nullptr;
+            if (messages && messages->Count() > 0)
+                return messages;
+            fallback = fallback ? fallback : messages;
+        }
+        return fallback ? fallback : m_lastWalked.data();
+    }
+    return active ? TDiagnosticList::Of(active) : nullptr;
+}
+
+void TMainForm::walkMessages(int direction)
+{
+    TDiagnosticList *messages = walkedMessages();
+    const int index = messages ? messages->Step(direction) : -1;
+    if (index < 0) {
+        m_prompts.beep();
+        return;
+    }
+    m_lastWalked = messages;
+    GoToSource(messages->At(index), messages);
+}
+
+void TMainForm::NextErrorItemClick()
+{
+    walkMessages(1);
+}
+
+void TMainForm::PreviousErrorItemClick()
+{
+    walkMessages(-1);
+}
+
+void TMainForm::placeChild(QMdiSubWindow *child)
+{
+    // Each new child a title bar's height down and right of the last one.
+    std::optional<kestova::Place> last;
+    if (m_lastPlaced && !m_lastPlaced->isMaximized() && !m_lastPlaced->isMinimized()) {
+        const QRect r = m_lastPlaced->geometry();
+        last = kestova::Place{r.x(), r.y(), r.width(), r.height()};
+    }
+    const QSize area = MdiArea->viewport()->size();
+    const auto place = kestova::cascadePlace(area.width(), area.height(), last,
+                                             child->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child));
+    child->setGeometry(place.x, place.y, place.width, place.height);
+    m_lastPlaced = child;
+}
+
+void TMainForm::UndoItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.undo(); });
+}
+
+void TMainForm::RedoItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.redo(); });
+}
+
+void TMainForm::SelectAllItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.selectAll(); });
+}
+
+void TMainForm::GoToLineItemClick()
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (!active)
+        return;
+    GoToLineForm->Prepare(WithText(*active, [](auto &text) { return text.LineCount(); }));
+    if (!m_prompts.execModal(*GoToLineForm))
+        return;
+    const kestova::LinePlace place = GoToLineForm->Place();
+    WithText(*active, [&](auto &text) {
+        text.GoToPlace(place.line, place.column);
+        text.setFocus();
+    });
+}
+
+void TMainForm::FindNextItemClick()
+{
+    // Nothing to look for yet: ask for it, as Search does.
+    if (FindDialog1->FindText().isEmpty())
+        FindDialog1->Execute();
+    else
+        FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+}
+
+void TMainForm::EditorOptionsItemClick()
+{
+    EditorOptionsForm->SetSettings(kestova::editorSettingsFrom(m_settings));
+    if (!m_prompts.execModal(*EditorOptionsForm))
+        return;
+    kestova::storeEditorSettings(m_settings, EditorOptionsForm->Settings());
+    applyEditorSettings();
+    SaveSettings();
+}
+
+void TMainForm::applyEditorSettings(TMDIChild &child) const
+{
+    const kestova::EditorSettings settings = kestova::editorSettingsFrom(m_settings);
+    child.RichEdit1->SetHighlighting(settings.highlighting);
+    child.RichEdit1->SetLineNumbers(settings.lineNumbers);
+    child.RichEdit1->SetTabColumns(settings.tabWidth);
+    child.RichEdit1->SetIndentWithTabs(settings.indentWithTabs);
+}
+
+void TMainForm::applyEditorSettings() const
+{
+    for (TDocumentWindow *document : Documents())
+        if (auto *editor = qobject_cast<TMDIChild *>(document))
+            applyEditorSettings(*editor);
+}
+
+void TMainForm::SearchItemClick()
+{
+    FindDialog1->Execute();
+}
+
+void TMainForm::ReplaceItemClick()
+{
+    ReplaceDialog1->Execute();
+}
+
+void TMainForm::CompileItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to compile!"));
+        return;
+    }
+    compile(editor, {});
+}
+
+bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
+{
+    editor->RefuseWhileLoading();
+    if (editor->RichEdit1->Modified()) {
+        const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
+                                              QStringLiteral("  Save changes before compiling?"));
+        if (answer == Prompts::Answer::Cancel)
+            return false;
+        if (answer == Prompts::Answer::Yes)
+            editor->Save();
+    }
+    // The marks of this file go, and those its previous compile left in others.
+    const TDiagnosticList *previous = editor->OutputForm ? editor->OutputForm->Diagnostics : nullptr;
+    for (TDocumentWindow *document : Documents())
+        if (TEditorMarks *marks = TEditorMarks::Of(document->RichEdit1);
+            marks && (document == editor || (previous && marks->From() == previous)))
+            marks->Clear();
+    if (editor->OutputForm)
+        editor->OutputForm->close();
+
+    const auto command = kestova::compileCommand(
+        compileOptions(), editor->Caption().toStdString(), QDir::currentPath().toStdString(),
+        editor->RichEdit1->Encoding());
+    const QString sourceName = QString::fromStdString(command.shownName);
+    QPointer<TMainForm> self(this);
+    TCompOutForm *output = TCompOutForm::Start(
+        m_prompts, editor, command.argv, command.workingDirectory, [self, afterSuccess](bool succeeded) {
+            if (!self)
+                return;
+            self->UpdateMenuItems();
+            if (succeeded && afterSuccess)
+                ::runCommand(self->m_prompts, afterSuccess);
+        });
+    output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
+    output->SourceName = sourceName;
+    connect(output, &TCompOutForm::MessagesComplete, this, [this, output] { markMessages(output->Diagnostics); });
+    addChild(output);
+    editor->OutputForm = output;
+    return true;
+}
+
+kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
+{
+    kestova::RunSettings settings;
+    settings.source = editor->Caption().toStdString();
+    settings.interpreter = CompileOptForm->Interpreter->text().toStdString();
+    settings.compilerPath = CompileOptForm->JavaPath->text().toStdString();
+    settings.outputDirectory = CompileOptForm->DirectoryPath->text().toStdString();
+    settings.classPath = CompileOptForm->ClassPath->text().toStdString();
+    const char *path = std::getenv("PATH");
+    settings.pathVariable = path ? path : "";
+    return kestova::planRun(settings);
+}
+
+void TMainForm::RunInOutputWindowItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to run!"));
+        return;
+    }
+    const kestova::RunPlan plan = runPlan(editor);
+    if (!editor->RichEdit1->Modified() && !kestova::needsCompile(editor->Caption().toStdString(), plan.classFile)) {
+        startRun(editor);
+        return;
+    }
+    // Runs only when the compile succeeded: javac ends with 0 for warnings
+    // alone and with 1 for any error.
+    QPointer<TMDIChild> target(editor);
+    compile(editor, [this, target] {
+        if (target)
+            startRun(target);
+    });
+}
+
+void TMainForm::startRun(TMDIChild *editor)
+{
+    // Planned anew: the compile may have saved a changed package line.
+    const kestova::RunPlan plan = runPlan(editor);
+    if (kestova::findMainMethod(plan.classFile) == kestova::MainMethod::Missing)
+        throw kestova::KvError("The class " + plan.className + " has no main method to run");
+    // The previous run's window makes way; one still running asks first.
+    if (editor->RunForm && !editor->RunForm->close())
+        return;
+    TRunOutForm *output = TRunOutForm::Start(m_prompts, editor, plan);
+    connect(output, &TRunOutForm::RunEnded, this, &TMainForm::UpdateMenuItems);
+    addChild(output);
+    editor->RunForm = output;
+    editor->RunIsLatest = true;
+    UpdateMenuItems();
+}
+
+void TMainForm::StopItemClick()
+{
+    if (auto *run = qobject_cast<TRunOutForm *>(ActiveDocument()))
+        run->Stop();
+    else if (auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument()))
+        compile->Stop();
+}
+
+kestova::CompileOptions TMainForm::compileOptions() const
+{
+    return {CompileOptForm->JavaPath->text().toStdString(), CompileOptForm->DirectoryPath->text().toStdString(),
+            CompileOptForm->ClassPath->text().toStdString(), CompileOptForm->Switches()};
+}
+
+void TMainForm::FileNewItemClick()
+{
+    OpenEditor(QStringLiteral("NONAME%1").arg(Documents().size() + 1), false);
+}
+
+void TMainForm::FileOpenItemClick()
+{
+    const auto name = m_prompts.openFile(Prompts::Picker::Document, fileDialogFilter(kestova::openDialogFilter), QString());
+    if (!name)
+        return;
+    OpenEditor(*name, true);
+    if (TDocumentWindow *active = ActiveDocument())
+        LastFile = active->Caption();
+}
+
+void TMainForm::FileCloseItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        active->close();
+}
+
+void TMainForm::FileSaveItemClick()
+{
+    if (TMDIChild *editor = ActiveEditor())
+        editor->Save();
+}
+
+void TMainForm::FileSaveAsItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor)
+        return;
+    if (const auto name = m_prompts.saveFile())
+        editor->SaveAs(*name);
+}
+
+void TMainForm::FileExitItemClick()
+{
+    close();
+}
+
+void TMainForm::CutItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.cut(); });
+}
+
+void TMainForm::CopyItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.copy(); });
+}
+
+void TMainForm::PasteItemClick()
+{
+    if (TDocumentWindow *active = ActiveDocument())
+        WithText(*active, [](auto &text) { text.paste(); });
+}
+
+void TMainForm::FontItemClick()
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (!active)
+        return;
+    // The picker opens on the font shown; Cancel too makes the window's font
+    // the one later documents get, and one the user never chose stays
+    // unchosen, so that it follows the desktop's fixed-width font.
+    WithText(*active, [&](auto &text) {
+        const auto chosen = m_prompts.font(text.ShownFont());
+        if (chosen)
+            text.SetEditorFont(*chosen);
+        // Kept in points: the size that is stored.
+        QFont font = chosen.value_or(text.EditorFont());
+        if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+            font.setPointSizeF(font.pixelSize() * 72.0 / text.logicalDpiY());
+        EditorFont = font;
+    });
+}
+
+void TMainForm::WindowCascadeItemClick()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+void TMainForm::WindowTileItemClick()
+{
+    // Horizontal tiling: one child under another, each the full width,
+    // leaving the bottom row to minimised children.
+    QList<QMdiSubWindow *> open;
+    bool anyMinimized = false;
+    for (QMdiSubWindow *w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (w->isMinimized())
+            anyMinimized = true;
+        else if (!w->isHidden())
+            open.append(w);
+    }
+    if (open.isEmpty())
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int iconRow = anyMinimized ? MdiArea->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8 : 0;
+    const int height = (area.height() - iconRow) / static_cast<int>(open.size());
+    int top = 0;
+    for (QMdiSubWindow *w : open) {
+        w->showNormal();
+        w->setGeometry(0, top, area.width(), height);
+        top += height;
+    }
+}
+
+void TMainForm::WindowArrangeItemClick()
+{
+    arrangeIcons(MdiArea->viewport()->height());
+}
+
+void TMainForm::arrangeIcons(int bottom)
+{
+    int left = 0;
+    for (QMdiSubWindow *w : MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        w->move(left, bottom - size.height());
+        left += size.width();
+    }
+}
+
+void TMainForm::WindowMinimizeItemClick()
+{
+    const auto documents = Documents();
+    for (auto i = documents.size() - 1; i >= 0; --i)
+        documents.at(i)->showMinimized();
+}
+
+void TMainForm::HelpAboutItemClick()
+{
+    m_prompts.execModal(*AboutBox);
+}
+
+void TMainForm::fillWindowList()
+{
+    QMenu *window = m_menus.value(QStringLiteral("Window1"));
+    qDeleteAll(m_windowList);
+    m_windowList.clear();
+    const auto children = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    if (children.isEmpty())
+        return;
+    m_windowList.append(window->addSeparator());
+    auto *group = new QActionGroup(m_windowList.front());
+    for (QMdiSubWindow *child : children) {
+        QAction *entry = window->addAction(child->windowTitle().replace(QLatin1Char('&'), QStringLiteral("&&")));
+        entry->setCheckable(true);
+        entry->setChecked(child == MdiArea->activeSubWindow());
+        entry->setActionGroup(group);
+        connect(entry, &QAction::triggered, this, [this, child] { MdiArea->setActiveSubWindow(child); });
+        m_windowList.append(entry);
+    }
+}
+
+bool TMainForm::SessionEnding(bool mayAsk)
+{
+    // Each child in turn; the first that refuses keeps everything open.
+    if (mayAsk) {
+        for (TDocumentWindow *document : Documents())
+            if (!document->CloseQuery())
+                return false;
+    }
+    // The documents are saved or given up by now: a settings file that
+    // cannot be written is reported, but does not keep the program open.
+    ::runCommand(m_prompts, [this] { SaveSettings(); });
+    return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    // Exit asks as the end of a session does.
+    event->setAccepted(SessionEnding(true));
+    // Programs the user agreed to stop are seen to their end, so that none
+    // that ignores SIGTERM outlives us.
+    if (event->isAccepted())
+        TJobLink::StopAll();
+}

@@ -1,0 +1,177 @@
+#pragma once
+#include <QFont>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+#include "app/commands.h"
+#include "build/compilecommand.h"
+#include "diagnostics/diagnostic.h"
+#include "run/runplan.h"
+#include "settings/profile.h"
+#include "settings/settings.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolButton;
+class TAboutBox;
+class TCompileOptForm;
+class TEditorOptionsForm;
+class TFindDialog;
+class TGoToLineForm;
+class TReplaceDialog;
+class TDiagnosticList;
+class TDiskWatch;
+class TDocumentWindow;
+class TMDIChild;
+class Prompts;
+
+// The frame: menus, tool bar, status bar and the MDI area every editor and
+// output window lives in. Every command of the program is one of its handlers.
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Opens a document window captioned `fileName`, with the file's text when
+    // `loadFromDisk`; a file that cannot be read is reported and the window stays.
+    void OpenEditor(const QString &fileName, bool loadFromDisk);
+    // Takes the user to a message's place: the editor window whose caption
+    // names its file becomes active (the file is opened as File Open opens
+    // one when no window has it), the caret at the line and column, the
+    // line in the middle of the view.
+    // When the window is opened for it, it gets the marks of the messages in
+    // `from` that point into its file.
+    void GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from = nullptr);
+    TDocumentWindow *ActiveDocument() const;
+    TMDIChild *ActiveEditor() const;
+    // Most recently activated first.
+    QList<TDocumentWindow *> Documents() const;
+
+    // The file the last-file entry of the next start will name.
+    const QString &lastFile() const { return LastFile; }
+    // The font later documents get.
+    const QFont &editorFont() const { return EditorFont; }
+
+    // The desktop session is ending: documents are asked about as Exit asks
+    // them when the desktop lets us ask, and the settings are saved. Returns
+    // false when the user refused, so the logout can be cancelled.
+    bool SessionEnding(bool mayAsk);
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    using Handler = void (TMainForm::*)();
+    // The handler of every command of the menu table.
+    static Handler handler(kestova::Command command);
+    void runCommand(kestova::Command command);
+
+    void createMenus();
+    void createSpeedPanel();
+    void fillWindowList();
+    void arrangeIcons(int bottom);
+    void centreOnScreen();
+    void loadSettings();
+    void addChild(TDocumentWindow *child);
+    TMDIChild *editorFor(const QString &fileName) const;
+    // Marks each message of `from` in the editor of its file (only in `only`,
+    // when given).
+    void markMessages(TDiagnosticList *from, TMDIChild *only = nullptr);
+    void placeChild(QMdiSubWindow *child);
+    void loadOptions();
+    void firstStart();
+    void UpdateMenuItems();
+    void HintToStatusBar(const QString &hint);
+
+    // The last step of the first showing: opens the file named on the command line.
+    void FormShow();
+    void NewMenu();
+    void SaveSettings();
+    kestova::CompileOptions compileOptions() const;
+
+    // Command handlers.
+    void FileNewItemClick();
+    void FileOpenItemClick();
+    void FileCloseItemClick();
+    void FileSaveItemClick();
+    void FileSaveAsItemClick();
+    void FileExitItemClick();
+    void FileOpenLastItemClick();
+    void CutItemClick();
+    void CopyItemClick();
+    void PasteItemClick();
+    void FontItemClick();
+    void WindowCascadeItemClick();
+    void WindowTileItemClick();
+    void WindowArrangeItemClick();
+    void WindowMinimizeItemClick();
+    void HelpAboutItemClick();
+    void JavaOptions1Click();
+    void BrowserItemClick();
+    void CompileItemClick();
+    void SearchItemClick();
+    void ReplaceItemClick();
+    void InterpreterItemClick();
+    void NextErrorItemClick();
+    void PreviousErrorItemClick();
+    // The messages Next and Previous Error walk: the active output window's,
+    // or those of the active editor's latest compile, or, for an editor that
+    // has none, the messages walked last (a compile's messages may lead into
+    // other files); none when there are none.
+    TDiagnosticList *walkedMessages() const;
+    void walkMessages(int direction);
+    void RunInOutputWindowItemClick();
+    void StopItemClick();
+
+    // Compiles the editor window's document as Compile does, then calls
+    // afterSuccess once the compiler has ended with success. False when the
+    // user cancelled at the question about saving.
+    bool compile(TMDIChild *editor, std::function<void()> afterSuccess);
+    kestova::RunPlan runPlan(const TMDIChild *editor) const;
+    // Starts the editor window's class in a new output window.
+    void startRun(TMDIChild *editor);
+    void UndoItemClick();
+    void RedoItemClick();
+    void SelectAllItemClick();
+    void GoToLineItemClick();
+    void FindNextItemClick();
+    void EditorOptionsItemClick();
+
+    // The editor options given to an editor window, or to all of them.
+    void applyEditorSettings(TMDIChild &child) const;
+    void applyEditorSettings() const;
+
+    QString LastFile;
+    QString StartupFile;
+    bool IniFound = false;
+    std::unique_ptr<kestova::ProfileFile> IniFile;
+    kestova::SettingValues m_settings; // as last read or written
+    QFont EditorFont;
+
+    QMdiArea *MdiArea;
+    TCompileOptForm *CompileOptForm;
+    TAboutBox *AboutBox;
+    TFindDialog *FindDialog1;
+    TReplaceDialog *ReplaceDialog1;
+    TDiskWatch *DiskWatch;
+    TGoToLineForm *GoToLineForm;
+    TEditorOptionsForm *EditorOptionsForm;
+
+    Prompts &m_prompts;
+    // Menu items and tool-bar buttons by object name, for the enabling rule.
+    QHash<QString, QWidget *> m_buttons;
+    QHash<QString, QAction *> m_items;
+    QHash<QString, QMenu *> m_menus;
+    QList<QAction *> m_windowList; // the Window menu's entries for the open children
+    QPointer<QMdiSubWindow> m_lastPlaced; // the child the next one cascades from
+    bool m_shown = false;
+    QPointer<TDiagnosticList> m_lastWalked; // the messages of the last go-to-source
+};

@@ -1,0 +1,94 @@
+#pragma once
+#include "editor/ui/DocumentWindow.h"
+#include "build/javacoutput.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Prompts;
+class TDiagnosticList;
+class TMDIChild;
+class TJobLink;
+class TPaintPacer;
+
+// The number of compiler output readers running in the whole program.
+// Main thread only: two more when a compile starts, one less as each ends.
+extern int RunningReaders;
+
+// The output window of one compile: everything the compiler writes on either
+// stream, then a verdict once both streams have ended.
+class TCompOutForm : public TDocumentWindow {
+    Q_OBJECT
+public:
+    // Builds the window and starts argv[0] with argv in `workingDirectory`
+    // (the program's own when empty). The window belongs to
+    // no MDI area yet; the caller adds it. When the compiler can't be
+    // started this throws and leaves nothing behind: no window, no
+    // descriptor, no thread, RunningReaders as it was. A pipe failure is
+    // told in a plain box first and then thrown with an empty message; a
+    // compiler that can't be started throws "CreateProcess failed".
+    // The window goes with `owner` when that is destroyed. `afterCompile`,
+    // when given, is called once the compiler has ended and its verdict has
+    // been given, with whether it succeeded (exited with code 0 and printed
+    // no error; warnings are fine), also when the window has gone by then.
+    static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
+                               const std::string &workingDirectory = {},
+                               std::function<void(bool succeeded)> afterCompile = {});
+
+    // The source file name as the compile command gave it; the verdict names it.
+    QString SourceName;
+
+    // Whether this window's own readers still run.
+    bool ReadersRunning() const { return m_readersRunning > 0; }
+
+    // Refuses, without a word, while this window's readers run.
+    bool CloseQuery() override;
+
+    // Whether the compiler has not ended yet; Stop ends it and all it
+    // started.
+    bool Running() const;
+    void Stop();
+
+    // The compiler's messages, tied to the lines that show them.
+    TDiagnosticList *Diagnostics;
+
+    // Whether windows started from now on read the compiler's messages
+    // (colours, message list, error count) or only show its bytes; the
+    // benchmark turns it off to measure the bare output window. Main thread
+    // only.
+    static bool ReadMessages;
+
+signals:
+    // The compiler's output has ended and every message is in Diagnostics;
+    // before the verdict.
+    void MessagesComplete();
+
+private:
+
+    TCompOutForm(Prompts &prompts, TMDIChild *owner);
+    // One stream of this window's compile has ended.
+    void ReaderDone();
+    // Shows output as it arrives, its messages coloured and tied to their
+    // lines; `found` is what the parser found in it.
+    void AppendOutput(std::string_view bytes, kestova::ParsedPiece &found);
+    // Ties what the parser found to the output's lines; streamStart is
+    // where the output's first byte would sit, had nothing been typed in.
+    void TakeFound(kestova::ParsedPiece &found, long long streamStart);
+
+    Prompts &m_prompts;
+    QPointer<TJobLink> m_link;
+    int m_readersRunning = 0;
+    // Whether the compiler printed anything: the verdict goes by this, never
+    // by what the window holds, which the user may have typed into.
+    bool m_compilerPrinted = false; // main thread only
+    // Fed by the job's readers until both streams have finished, then read
+    // here.
+    std::shared_ptr<kestova::JavacOutputParser> m_parser;
+    const bool m_readMessages = ReadMessages; // as it was when the window was made
+    long long m_fed = 0; // output bytes shown so far
+    TPaintPacer *m_pacer;
+};

@@ -1,0 +1,129 @@
+#include "editor/ui/Childwin.h"
+
+#include "base/ui/ExceptionGuard.h"
+#include "base/ui/Prompts.h"
+#include "editor/ui/RichEdit.h"
+#include "build/ui/compunit.h"
+#include "base/errors.h"
+#include "run/ui/RunOutForm.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QStatusBar>
+
+TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(prompts, parent), m_prompts(prompts)
+{
+    // The document is coloured by the name it goes by, also after Save As.
+    connect(this, &QWidget::windowTitleChanged, RichEdit1, &TRichEdit::SetLanguageFor);
+    DiskNote = new QLabel(StatusBar1);
+    DiskNote->setObjectName(QStringLiteral("DiskNote"));
+    StatusBar1->addWidget(DiskNote, 1);
+    DiskNote->hide();
+    ColourNote = new QLabel(QStringLiteral("Lines too long to colour"), StatusBar1);
+    ColourNote->setObjectName(QStringLiteral("ColourNote"));
+    StatusBar1->addWidget(ColourNote);
+    ColourNote->hide();
+    connect(RichEdit1, &TRichEdit::ColouringSet, this,
+            [this] { ColourNote->setVisible(RichEdit1->PlainForLongLines()); });
+}
+
+TMDIChild::~TMDIChild()
+{
+    // The output window of this document goes with it (its compile has ended:
+    // the close check refuses while it runs).
+    if (OutputForm)
+        OutputForm->CloseAgreed();
+}
+
+void TMDIChild::RefuseWhileLoading() const
+{
+    if (RichEdit1->Loading())
+        throw kestova::KvError(Caption().toStdString() + " is still being loaded.");
+}
+
+void TMDIChild::Save()
+{
+    RefuseWhileLoading();
+    RichEdit1->SaveToFile(Caption());
+    RichEdit1->SetModified(false);
+    noteWritten();
+}
+
+void TMDIChild::SaveAs(const QString &fileName)
+{
+    RefuseWhileLoading();
+    RichEdit1->SaveToFile(fileName);
+    SetCaption(fileName);
+    RichEdit1->SetModified(false);
+    noteWritten();
+}
+
+void TMDIChild::noteWritten()
+{
+    // Our own save, seen as it now is on disk, is no outside change.
+    NoteFileState(kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString()));
+}
+
+void TMDIChild::NoteFileState(const kestova::DiskSnapshot &seen)
+{
+    OnDisk = seen;
+    DiskNote->hide();
+    emit fileStateNoted();
+}
+
+void TMDIChild::Reload()
+{
+    const auto seen = kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString());
+    try {
+        RichEdit1->ReloadKeepingPlace(Caption());
+    } catch (...) {
+        // Said once: the file as it stands is no news at the next check.
+        NoteFileState(seen);
+        throw;
+    }
+    NoteFileState(seen);
+}
+
+void TMDIChild::DeletedOnDisk()
+{
+    OnDisk = kestova::DiskSnapshot{};
+    RichEdit1->SetModified(true);
+    DiskNote->setText(QStringLiteral("Deleted on disk; Save writes it again"));
+    DiskNote->show();
+}
+
+void TMDIChild::CompileStarted(TCompOutForm *output)
+{
+    m_compiles.removeAll(nullptr);
+    m_compiles.append(output);
+    RunIsLatest = false;
+}
+
+bool TMDIChild::CloseQuery()
+{
+    // Its output windows go with it, and each must outlive the compile that
+    // writes to it: not only the latest, since compiles may overlap.
+    for (const auto &output : m_compiles)
+        if (output && output->ReadersRunning())
+            return false;
+    // A program still running asks whether to stop it; its window goes with
+    // this one.
+    if (RunForm && !RunForm->CloseQuery())
+        return false;
+    if (!RichEdit1->Modified())
+        return true;
+    switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {
+    case Prompts::Answer::Cancel:
+        return false;
+    case Prompts::Answer::No:
+        return true;
+    case Prompts::Answer::Yes:
+        break;
+    }
+    bool saved = false;
+    runCommand(m_prompts, [&] {
+        Save();
+        saved = true;
+    });
+    return saved;
+}

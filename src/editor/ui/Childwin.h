@@ -1,0 +1,70 @@
+#pragma once
+#include "editor/ui/DocumentWindow.h"
+
+#include "files/disksnapshot.h"
+
+#include <QPointer>
+#include <optional>
+
+class Prompts;
+class QLabel;
+class TCompOutForm;
+class TRunOutForm;
+
+// An editor window: one document, named by its caption.
+class TMDIChild : public TDocumentWindow {
+    Q_OBJECT
+public:
+    TMDIChild(Prompts &prompts, QWidget *parent = nullptr);
+    ~TMDIChild() override;
+
+    // The output window of this document's latest compile; clears itself
+    // when that window goes.
+    QPointer<TCompOutForm> OutputForm;
+    // The output window of this document's latest run; clears itself when
+    // that window goes.
+    QPointer<TRunOutForm> RunForm;
+
+    // A compile of this document has started with `output` as its window.
+    void CompileStarted(TCompOutForm *output);
+    // Whether the latest of the two windows above is the run's.
+    bool RunIsLatest = false;
+
+    // Throws, saying why, while the file is still being loaded: nothing may
+    // write or compile a half-loaded document.
+    void RefuseWhileLoading() const;
+
+    // Writes the text to the file the caption names and clears the modified flag.
+    void Save();
+    void SaveAs(const QString &fileName);
+
+    bool CloseQuery() override;
+
+    // The file as this window last read or wrote it; none while the window
+    // has never done either.
+    std::optional<kestova::DiskSnapshot> OnDisk;
+    // Records the file as read or written (`seen` taken just before) and
+    // takes back a note that it was deleted.
+    void NoteFileState(const kestova::DiskSnapshot &seen);
+    // Reads the changed file again; caret and view stay where the text allows.
+    void Reload();
+    // The file is gone: the status bar says so, and the text counts as
+    // unsaved so that closing asks before it is lost. Save writes it again.
+    void DeletedOnDisk();
+
+    // Says that the file was deleted on disk, in the status bar.
+    QLabel *DiskNote;
+    // Says that the text is not coloured because a line is too long.
+    QLabel *ColourNote;
+
+signals:
+    void fileStateNoted();
+
+private:
+    void noteWritten();
+
+    Prompts &m_prompts;
+    // The output windows of its compiles, the overlapping ones too: it must
+    // not close while any of them runs.
+    QList<QPointer<TCompOutForm>> m_compiles;
+};

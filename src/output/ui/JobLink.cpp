@@ -1,0 +1,78 @@
+#include "output/ui/JobLink.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <QDeadlineTimer>
+#include <QSet>
+
+namespace {
+QSet<TJobLink *> liveLinks; // main thread only
+} // namespace
+
+TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting)
+    : m_callbacks(std::move(callbacks)), m_parser(std::move(parser)),
+      m_relay(
+          waiting,
+          // On a job's thread: the link lives until the last event is delivered.
+          [this] { QMetaObject::invokeMethod(this, &TJobLink::deliver, Qt::QueuedConnection); }, m_parser.get())
+{
+    liveLinks.insert(this);
+}
+
+TJobLink::~TJobLink()
+{
+    liveLinks.remove(this);
+}
+
+void TJobLink::StopAll()
+{
+    for (TJobLink *link : std::as_const(liveLinks))
+        if (link->Running())
+            link->Stop();
+    const auto anyRunning = [] {
+        return std::any_of(liveLinks.cbegin(), liveLinks.cend(), [](const TJobLink *l) { return l->Running(); });
+    };
+    const QDeadlineTimer deadline(kestova::ProcessJob::killDelay + std::chrono::seconds(2));
+    while (anyRunning() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+}
+
+TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
+                          Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser,
+                          std::size_t waiting)
+{
+    std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks), std::move(parser), waiting));
+    link->m_job = std::make_unique<kestova::ProcessJob>(argv, link->m_relay.handler(), options);
+    return link.release(); // frees itself once the program has ended
+}
+
+void TJobLink::deliver()
+{
+    // Events keep their order: those that come while a callback's box runs
+    // its own event loop wait until the callback has returned.
+    if (m_delivering) {
+        m_missed = true;
+        return;
+    }
+    m_delivering = true;
+    for (kestova::JobEvent &event : m_relay.take()) {
+        switch (event.kind) {
+        case kestova::JobEvent::Kind::Output:
+            m_callbacks.output(event.stream, event.bytes, event.found);
+            break;
+        case kestova::JobEvent::Kind::Finished:
+            m_callbacks.finished(event.stream);
+            break;
+        case kestova::JobEvent::Kind::Ended:
+            m_ended = true;
+            m_callbacks.ended(event.status);
+            // Deferred: the job's destructor joins the supervisor, which
+            // may not have returned from its last call yet.
+            deleteLater();
+            break;
+        }
+    }
+    m_delivering = false;
+    if (std::exchange(m_missed, false))
+        QMetaObject::invokeMethod(this, &TJobLink::deliver, Qt::QueuedConnection);
+}

@@ -1,0 +1,111 @@
+#pragma once
+#include "output/outputtext.h"
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <cstddef>
+#include <string_view>
+#include <utility>
+
+// Shows a program's output as it streams in, drawing only the lines in
+// sight, so that output arrives at the speed of a memory copy however much
+// of it there is. Read-only, in a fixed-pitch font, one character a cell,
+// as a terminal shows output: text a program aligns in columns stays
+// aligned, and a place in a line of any length is found by counting.
+// Standard-error text is drawn in dark red.
+//
+// The caret and the selection are byte offsets into the text; columns count
+// characters, a tab reaching the next tab stop.
+class TOutputView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TOutputView(QWidget *parent = nullptr);
+
+    const kestova::OutputText &Text() const { return m_text; }
+    // While the end of the text is in sight, the view follows it.
+    void Append(std::string_view bytes, bool error = false);
+
+    // The text commands, named as the text control's: the window's commands
+    // act on either. Nothing here changes the text, so Undo, Redo, Cut and
+    // Paste have nothing to do.
+    std::string_view Bytes() const { return m_text.bytes(); }
+    bool IsUtf8() const { return true; }
+    bool CanHold(const QString &) const { return true; }
+    long long SelStart() const;
+    long long SelLength() const;
+    void SetSelection(long long start, long long length);
+    std::string_view SelectedBytes() const;
+    void selectAll();
+    void copy() const;
+    void cut() {}
+    void paste() {}
+    void undo() {}
+    void redo() {}
+    // The lines with text: not the empty one after a final line break.
+    long long LineCount() const;
+    // One-based, columns counting characters as the status bar does; a line
+    // past the end is the last line. The line goes to the middle of the view.
+    void GoToPlace(long long line, long long column);
+    QFont EditorFont() const { return m_font; }
+    QFont ShownFont() const { return viewport()->font(); }
+    // The font's family is shown when it has a fixed pitch; otherwise the
+    // system's fixed-pitch font of the same size.
+    void SetEditorFont(const QFont &font);
+
+    // One-based, as the status bar's first panel shows the selection start.
+    std::pair<long long, long long> CaretLineColumn() const;
+    // Zero-based: the line of the caret, and the lines in sight.
+    long CaretLine() const;
+    std::pair<long, long> ShownLines() const;
+    // A line drawn with a pale background (the message walked to last), or -1.
+    void SetMarkedLine(long line);
+
+signals:
+    // Double-click on a line, or Enter with the caret on it.
+    void LineActivated(long line);
+    void CaretMoved();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    friend class TOutputViewAccessible;
+    // Offsets as a screen reader counts them, in UTF-16 units, and back.
+    int utf16At(std::size_t offset) const;
+    std::size_t offsetAtUtf16(int units) const;
+    // Where the text stops being ASCII, found as far as it was asked for:
+    // up to there both counts agree, and output is mostly ASCII.
+    std::size_t asciiPrefix(std::size_t upTo) const;
+    // The column a byte of a line begins, and the byte a column falls on.
+    long columnAt(std::size_t line, std::size_t offset) const;
+    std::size_t offsetAt(std::size_t line, long column) const;
+    std::size_t offsetAtPoint(QPoint point) const;
+    void moveCaret(std::size_t offset, bool extend);
+    // Puts the caret's line in the middle of the view.
+    void centreCaret();
+    void ensureCaretVisible();
+    void updateScrollRanges();
+    // Brings the scroll bars and the view up to the text appended.
+    void settle();
+    void drawLine(QPainter &painter, std::size_t line, int y) const;
+
+    kestova::OutputText m_text;
+    bool m_settled = true;    // the scroll bars know all the text
+    bool m_following = false; // the end was in sight before the text grew
+    mutable std::size_t m_asciiUpTo = 0;
+    mutable bool m_asciiEnds = false;
+    QFont m_font;
+    std::size_t m_anchor = 0, m_caret = 0;
+    long m_markedLine = -1;
+    double m_cell = 8;   // the width of a character cell
+    int m_lineHeight = 16;
+    int m_ascent = 12;
+};

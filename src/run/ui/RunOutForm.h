@@ -1,0 +1,89 @@
+#pragma once
+#include "editor/ui/DocumentWindow.h"
+#include "run/runplan.h"
+#include "output/ui/OutputView.h"
+#include "editor/ui/RichEdit.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+class Prompts;
+class QLineEdit;
+class QPushButton;
+class TDiagnosticList;
+class TJobLink;
+class TMDIChild;
+class TPaintPacer;
+
+// The output window of a program run inside the workbench: what it prints
+// on standard output, and on standard error in dark red, with a one-line
+// field under the text whose lines go to its standard input.
+class TRunOutForm : public TDocumentWindow {
+    Q_OBJECT
+public:
+    // Builds the window, captioned "Running NAME ...", and starts the plan's
+    // program. The window belongs to no MDI area yet; the caller adds it.
+    // When the program can't be started this throws KvError with the user's
+    // message and leaves nothing behind. The window goes with `owner` when
+    // that is destroyed; the program then goes on until it ends or is
+    // stopped, and nothing it prints is shown.
+    static TRunOutForm *Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
+
+    // The class that runs, as captions name it: a.b.Name.
+    const QString ProgramName;
+
+    // What the program printed, and the view that shows it.
+    const kestova::OutputText &Text() const;
+    TOutputView *OutputView1;
+    QLineEdit *InputEdit;
+    QPushButton *EndInputBtn;
+    // The frames of the program's stack traces whose source is found, and
+    // the lines that start those traces, tied to their lines.
+    TDiagnosticList *Diagnostics;
+
+    // Until the program has ended and its output has all been shown.
+    bool Running() const;
+    // Ends the program and all it started: SIGTERM, then SIGKILL.
+    void Stop();
+    // While the program runs, asks whether to stop it: Yes stops it and
+    // agrees, No refuses. Once a stop was asked for, agrees without asking.
+    bool CloseQuery() override;
+
+signals:
+    // The program has ended; the caption and the status bar say how.
+    void RunEnded();
+
+private:
+    TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
+    void createInputRow();
+    void Output(kestova::Stream stream, std::string_view bytes);
+    // Ties the stack traces in the output from byte `start` on to their sources.
+    void FindTraces(kestova::Stream stream, std::size_t start);
+    void Ended(const kestova::ExitStatus &status);
+    void SendInput();
+    void EndInput();
+
+    Prompts &m_prompts;
+    QPointer<TJobLink> m_link;
+    QElapsedTimer m_clock;
+    TPaintPacer *m_pacer;
+    bool m_stopAsked = false;
+    const std::string m_sourceDirectory; // where the running source is
+    const std::string m_sourceRoot;      // where its package starts
+    // Per stream, the line of a trace's first line whose frames have shown
+    // no source yet, or -1; and how many messages there were then.
+    long m_traceHead[2] = {-1, -1};
+    int m_messagesAtHead[2] = {0, 0};
+    std::string m_traceHeadText[2];
+};
+
+// Calls f with the text the Edit and Search commands act on: a run's output
+// view, or any other window's text control. Both answer to the same names.
+template <typename F>
+decltype(auto) WithText(TDocumentWindow &window, F &&f)
+{
+    if (auto *run = qobject_cast<TRunOutForm *>(&window))
+        return f(*run->OutputView1);
+    return f(*window.RichEdit1);
+}

@@ -1,0 +1,196 @@
+#include "build/compilecommand.h"
+#include "build/switches.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kestova;
+
+namespace {
+
+std::vector<SwitchBox> ticked(std::initializer_list<std::string_view> captions)
+{
+    std::vector<SwitchBox> boxes = makeSwitchBoxes();
+    for (SwitchBox &box : boxes)
+        box.checked = std::find(captions.begin(), captions.end(), box.caption) != captions.end();
+    return boxes;
+}
+
+std::vector<bool> states(const std::vector<SwitchBox> &boxes)
+{
+    std::vector<bool> out;
+    for (const SwitchBox &box : boxes)
+        out.push_back(box.checked);
+    return out;
+}
+
+} // namespace
+
+TEST(SwitchesOptionsText, CaptionsInBoxOrderNotTickOrder)
+{
+    const struct { std::initializer_list<std::string_view> on; const char *text; } cases[] = {
+        {{}, ""},
+        {{"g", "deprecation"}, "g deprecation"},
+        {{"deprecation", "nowarn"}, "nowarn deprecation"},
+        {{"O"}, "O"},
+        {{"deprecation", "nowrite", "verbose", "nowarn", "depend", "debug", "O", "g"},
+         "g O debug depend nowarn verbose nowrite deprecation"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(OptionsText(ticked(c.on)), c.text);
+}
+
+TEST(SwitchesApplyOptionsText, TicksMatchingWordsAndNeverUnticks)
+{
+    const struct {
+        std::initializer_list<std::string_view> before;
+        const char *value;
+        std::initializer_list<std::string_view> after;
+    } cases[] = {
+        {{}, "g deprecation", {"g", "deprecation"}},
+        {{}, "G o DEBUG", {"g", "O", "debug"}},           // case does not matter
+        {{}, "   nowarn    verbose  ", {"nowarn", "verbose"}}, // runs of blanks give no empty words
+        {{}, "-g", {}},                                    // the stored words are bare
+        {{}, "g\tO", {}},                                  // only the blank splits
+        {{}, "g,O", {}},
+        {{}, "gg debugx bogus", {}},
+        {{}, "depend depend", {"depend"}},
+        {{"nowarn", "O"}, "g", {"nowarn", "O", "g"}},      // ticks stay
+        {{"nowrite"}, "", {"nowrite"}},
+    };
+    for (const auto &c : cases) {
+        std::vector<SwitchBox> boxes = ticked(c.before);
+        ApplyOptionsText(c.value, boxes);
+        EXPECT_EQ(states(boxes), states(ticked(c.after))) << '"' << c.value << '"';
+    }
+}
+
+TEST(SwitchesApplyOptionsText, EveryTickCombinationSurvivesStoring)
+{
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        std::vector<SwitchBox> boxes = makeSwitchBoxes();
+        for (unsigned i = 0; i < boxes.size(); ++i)
+            boxes[i].checked = (mask >> i) & 1u;
+        const std::string stored = OptionsText(boxes);
+        EXPECT_EQ(stored.find("  "), std::string::npos) << stored;
+        std::vector<SwitchBox> loaded = makeSwitchBoxes();
+        ApplyOptionsText(stored, loaded);
+        EXPECT_EQ(states(loaded), states(boxes)) << stored;
+    }
+}
+
+TEST(SwitchesCompilerSwitches, ShownTextAndArguments)
+{
+    using Args = std::vector<std::string>;
+    const struct {
+        std::initializer_list<std::string_view> on;
+        const char *dir, *classPath, *shown;
+        Args args;
+    } cases[] = {
+        {{}, "", "", "", {}},
+        {{"g", "deprecation"}, "/srv/classes", "", "-g -deprecation -d /srv/classes",
+         {"-g", "-deprecation", "-d", "/srv/classes"}},
+        {{}, "", "lib/a.jar:.", "-classpath lib/a.jar:.", {"-classpath", "lib/a.jar:."}},
+        {{"nowarn", "deprecation"}, "out", "cp", "-nowarn -deprecation -d out -classpath cp",
+         {"-nowarn", "-deprecation", "-d", "out", "-classpath", "cp"}},
+        // Values go as they stand: a path with blanks is one argument, never trimmed or quoted.
+        {{"O"}, "/my classes ", " a b", "-O -d /my classes  -classpath  a b",
+         {"-O", "-d", "/my classes ", "-classpath", " a b"}},
+        {{}, " ", "", "-d  ", {"-d", " "}},
+    };
+    for (const auto &c : cases) {
+        const auto boxes = ticked(c.on);
+        EXPECT_EQ(CompilerSwitches(boxes, c.dir, c.classPath), c.shown);
+        EXPECT_EQ(compilerSwitchArguments(boxes, c.dir, c.classPath), c.args) << c.shown;
+    }
+}
+
+TEST(SwitchesNames, QuoteIfSpacedAndCompilerFileName)
+{
+    const struct { const char *in, *out; } quoted[] = {
+        {"Hello.java", "Hello.java"},
+        {"/home/u/My Java/Hello.java", "\"/home/u/My Java/Hello.java\""},
+        {" ", "\" \""},
+        {"a\tb", "a\tb"},                       // only the blank counts
+        {"\"a b\"", "\"\"a b\"\""},             // quotes already there are not looked at
+        {"", ""},
+    };
+    for (const auto &c : quoted)
+        EXPECT_EQ(QuoteIfSpaced(c.in), c.out) << c.in;
+
+    const struct { const char *in, *out; } compilers[] = {
+        {"", "javac"},
+        {"/usr/lib/jvm/java-17/bin", "/usr/lib/jvm/java-17/bin/javac"},
+        {"/usr/lib/jvm/java-17/bin/", "/usr/lib/jvm/java-17/bin/javac"},
+        {"/", "/javac"},
+        {" /opt/jdk bin ", " /opt/jdk bin /javac"},
+    };
+    for (const auto &c : compilers)
+        EXPECT_EQ(compilerFileName(c.in), c.out) << c.in;
+}
+
+TEST(SwitchesCompilerCheck, NeedsARegularFileNamedJavac)
+{
+    const fs::path dir = fs::temp_directory_path() / ("kestova-switches-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "jdk" / "bin");
+    fs::create_directories(dir / "fake" / "javac");
+    fs::create_directories(dir / "linked");
+    std::ofstream(dir / "jdk" / "bin" / "javac") << "#!/bin/sh\n";
+    fs::create_symlink(dir / "jdk" / "bin" / "javac", dir / "linked" / "javac");
+    const std::string root = dir.string();
+
+    EXPECT_EQ(compilerPathProblem(""), std::nullopt);
+    EXPECT_EQ(compilerPathProblem(root + "/jdk/bin"), std::nullopt);
+    EXPECT_EQ(compilerPathProblem(root + "/jdk/bin/"), std::nullopt);
+    EXPECT_EQ(compilerPathProblem(root + "/linked"), std::nullopt);
+    EXPECT_EQ(compilerPathProblem(root + "/fake"), "Error!: Unable to find Java Compiler:" + root + "/fake/javac");
+    EXPECT_EQ(compilerPathProblem(root + "/nowhere/"),
+              "Error!: Unable to find Java Compiler:" + root + "/nowhere/javac");
+    EXPECT_EQ(compilerPathProblem(root + "/jdk/bin "),
+              "Error!: Unable to find Java Compiler:" + root + "/jdk/bin /javac"); // not trimmed
+    fs::remove_all(dir);
+}
+
+TEST(CompileCommandLine, RunsInTheSourceDirectory)
+{
+    using Argv = std::vector<std::string>;
+    const struct {
+        const char *caption;
+        CompileOptions options;
+        Argv argv;
+        const char *shown, *directory;
+    } cases[] = {
+        {"/home/u/src/A.java", {"", "", "", {}}, {"javac", "-encoding", "UTF-8", "/home/u/src/A.java"}, "/home/u/src/A.java", "/home/u/src/"},
+        {"/A.java", {"/opt/jdk/bin/", "", "", {}}, {"/opt/jdk/bin/javac", "-encoding", "UTF-8", "/A.java"}, "/A.java", "/"},
+        // Never saved: the program's own directory.
+        {"NONAME1", {"jdk/bin", "", "", {}}, {"jdk/bin/javac", "-encoding", "UTF-8", "NONAME1"}, "NONAME1", ""},
+        // A relative caption names the file by its name from its own folder,
+        // and a relative compiler directory still means the program's.
+        {"docs/My File.java", {"jdk/bin", "", "", {}}, {"/work/jdk/bin/javac", "-encoding", "UTF-8", "My File.java"}, "\"docs/My File.java\"", "docs/"},
+        {"/p q/B.java",
+         {"", "/out dir", "a b:c", ticked({"g", "deprecation"})},
+         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "-encoding", "UTF-8", "/p q/B.java"},
+         "\"/p q/B.java\"",
+         "/p q/"},
+    };
+    for (const auto &c : cases) {
+        const CompileCommand command = compileCommand(c.options, c.caption, "/work", SourceEncoding::Utf8);
+        EXPECT_EQ(command.argv, c.argv) << c.caption;
+        EXPECT_EQ(command.shownName, c.shown) << c.caption;
+        EXPECT_EQ(command.workingDirectory, c.directory) << c.caption;
+    }
+}
+
+TEST(CompileCommandLine, NamesTheEncodingTheDocumentIsShownIn)
+{
+    const CompileOptions options{"", "", "", ticked({"g"})};
+    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Latin1).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "ISO-8859-1", "/s/A.java"}));
+    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Utf8).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "/s/A.java"}));
+}

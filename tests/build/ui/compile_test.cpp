@@ -1,0 +1,197 @@
+// The Compile command end to end, with the real javac.
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
+#include "build/ui/compunit.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+class CompileTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestFolder> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TestFolder>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
+        form->show();
+    }
+    void cleanup()
+    {
+        form.reset();
+        dir.reset();
+    }
+
+    void nothingToCompileWithoutWindows()
+    {
+        // No window: the command is off, so neither the item nor the button reaches it.
+        QVERIFY(!item(*form, "CompileItem")->isEnabled());
+        item(*form, "CompileItem")->trigger();
+        button(*form, "CompileBtn")->click();
+        QVERIFY(prompts->messages.isEmpty());
+        QVERIFY(form->Documents().isEmpty());
+    }
+
+    void helloCompilesIntoADirectoryWithABlank()
+    {
+        QDir(dir->path()).mkpath("my classes");
+        const QString source = dir->write("src dir/Hello.java",
+                                          "public class Hello { public static void main(String[] a) {} }\n");
+        form->findChild<TCompileOptForm *>()->DirectoryPath->setText(dir->filePath("my classes"));
+        auto *g = form->findChild<TCompileOptForm *>()->findChild<QCheckBox *>("CheckBox1");
+        g->setChecked(true);
+        g->setText("&g"); // as a desktop adding accelerator marks leaves it: javac still gets -g
+        form->OpenEditor(source, true);
+        button(*form, "CompileBtn")->click();
+        const QString quoted = "\"" + source + "\"";
+        QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(quoted + " done compiling."), 60000);
+        QVERIFY(QFile::exists(dir->filePath("my classes/Hello.class")));
+        QTRY_COMPARE(form->Documents().size(), 1); // the output window closed itself
+        QVERIFY(!form->ActiveEditor()->OutputForm);
+    }
+
+    void neighboursAreFoundWhereverTheProgramStarted()
+    {
+        // The test runs elsewhere; the compile must run in the sources' folder.
+        dir->write("app/B.java", "class B { static int two() { return 2; } }\n");
+        const QString use = dir->write("app/Use.java", "class Use { int x = B.two(); }\n");
+        const QString here = QDir::currentPath();
+        QVERIFY(here != dir->filePath("app"));
+        form->OpenEditor(use, true);
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{use + " done compiling."});
+        QVERIFY(QFile::exists(dir->filePath("app/Use.class")));
+        QCOMPARE(QDir::currentPath(), here); // the program's own never moves
+    }
+
+    void errorsStayInTheWindow()
+    {
+        const QString source = dir->write("Broken.java", "public class Broken { int x = ; }\n");
+        form->OpenEditor(source, true);
+        form->ActiveEditor()->RichEdit1->ReplaceRange(0, 0, " ");
+        prompts->answers = {Prompts::Answer::No};
+        item(*form, "CompileItem")->trigger();
+        QCOMPARE(prompts->questions,
+                 QStringList{source + " has been modified.  Save changes before compiling?"});
+        TMDIChild *editor = qobject_cast<TMDIChild *>(form->Documents().at(1));
+        QVERIFY(editor && editor->OutputForm);
+        TCompOutForm *output = editor->OutputForm;
+        QCOMPARE(output->Caption(), "Compiling " + source + " ...");
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages.at(0), source + " done compiling.\n\nPossible errors!");
+        QCOMPARE(output->Caption(), source + " done compiling.Possible errors!");
+        QVERIFY(std::string(output->RichEdit1->Bytes()).find("Broken.java:1: error:") != std::string::npos);
+        QVERIFY(editor->RichEdit1->Modified()); // No keeps the changes unsaved
+
+        // Compile while the output window is active.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(output);
+        item(*form, "CompileItem")->trigger();
+        QCOMPARE(prompts->messages.last(), QStringLiteral("Nothing to compile!"));
+
+        // Cancel at the question: nothing happens, the old output window stays.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        prompts->answers = {Prompts::Answer::Cancel};
+        item(*form, "CompileItem")->trigger();
+        QCOMPARE(editor->OutputForm.data(), output);
+    }
+
+    // Two compiles of one editor overlap: while the first still runs, the
+    // editor stays, and so does the program.
+    void exitWaitsForEveryCompileOfAnEditor()
+    {
+        QDir(dir->path()).mkpath("jdk");
+        QVERIFY(QFile::link(KESTOVA_STANDIN_COMPILER, dir->filePath("jdk/javac")));
+        form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("jdk"));
+        const QString source = dir->write("Slow.java", "record " + dir->filePath("started").toUtf8() + "\nwaitfor " +
+                                                           dir->filePath("go").toUtf8() + "\nout late\n");
+        form->OpenEditor(source, true);
+        TMDIChild *editor = form->ActiveEditor();
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY(QFile::exists(dir->filePath("started")));
+        // The second compile finds a file of its own that prints nothing.
+        QVERIFY(QFile::remove(source));
+        dir->write("Slow.java", "");
+        form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        item(*form, "CompileItem")->trigger();
+        QTRY_COMPARE(prompts->messages, QStringList{source + " done compiling."});
+
+        QVERIFY(!editor->close());
+        item(*form, "FileExitItem")->trigger();
+        QTest::qWait(0);
+        QVERIFY(form->isVisible());
+        QCOMPARE(form->ActiveEditor() ? 1 : 0, 1);
+
+        dir->write("go", "");
+        QTRY_COMPARE(prompts->messages.size(), 2);
+        QCOMPARE(prompts->messages.at(1), source + " done compiling.\n\nPossible errors!");
+        item(*form, "FileExitItem")->trigger();
+        QTRY_VERIFY(!form->isVisible());
+    }
+
+    void missingCompiler()
+    {
+        form->findChild<TCompileOptForm *>()->JavaPath->setText(dir->filePath("no jdk"));
+        form->OpenEditor(dir->write("A.java", "class A {}"), true);
+        const int readers = RunningReaders;
+        item(*form, "CompileItem")->trigger();
+        QCOMPARE(prompts->errors, QStringList{"CreateProcess failed."});
+        QCOMPARE(form->Documents().size(), 1);
+        QCOMPARE(RunningReaders, readers);
+        QVERIFY(!form->ActiveEditor()->OutputForm);
+    }
+
+    void sourceReadInTheEncodingItIsShownIn_data()
+    {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("shownAsUtf8");
+        const QByteArray utf8 = "class Enc { String s = \"\xc3\xa9\"; }\n";
+        const QByteArray latin1 = "class Enc { String s = \"\xe9\"; }\n";
+        // Left to itself, javac 17 reads the locale's encoding and fails on
+        // all but the UTF-8 source under the UTF-8 locale.
+        QTest::newRow("UTF-8 under C") << QByteArray("C") << utf8 << true;
+        QTest::newRow("Latin-1 under C") << QByteArray("C") << latin1 << false;
+        QTest::newRow("UTF-8 under C.UTF-8") << QByteArray("C.UTF-8") << utf8 << true;
+        QTest::newRow("Latin-1 under C.UTF-8") << QByteArray("C.UTF-8") << latin1 << false;
+    }
+    void sourceReadInTheEncodingItIsShownIn()
+    {
+        QFETCH(QByteArray, locale);
+        QFETCH(QByteArray, text);
+        QFETCH(bool, shownAsUtf8);
+        const QByteArray lang = qgetenv("LANG"), all = qgetenv("LC_ALL");
+        qputenv("LANG", locale);
+        qputenv("LC_ALL", locale);
+        const auto restore = qScopeGuard([&] {
+            qputenv("LANG", lang);
+            qputenv("LC_ALL", all);
+        });
+        form->OpenEditor(dir->write("Enc.java", text), true);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->IsUtf8(), shownAsUtf8);
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{dir->filePath("Enc.java") + " done compiling."});
+        // The string constant is U+00E9 (modified UTF-8 C3 A9 in the class
+        // file), whatever the bytes of the source were.
+        QVERIFY(readAll(dir->filePath("Enc.class")).contains(QByteArray("\x01\x00\x02\xc3\xa9", 5)));
+    }
+};
+
+QTEST_MAIN(CompileTest)
+#include "compile_test.moc"

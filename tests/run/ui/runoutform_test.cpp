@@ -1,0 +1,344 @@
+// Run in Output Window end to end, with the real javac and java.
+#include "editor/ui/Childwin.h"
+#include "build/ui/Compopt.h"
+#include "diagnostics/ui/DiagnosticList.h"
+#include "app/ui/Main.h"
+#include "editor/ui/RichEdit.h"
+#include "build/ui/compunit.h"
+#include "run/ui/RunOutForm.h"
+#include "uitest.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+constexpr int javaTimeout = 60000;
+
+TRunOutForm *runWindow(TMainForm &form)
+{
+    for (TDocumentWindow *d : form.Documents())
+        if (auto *run = qobject_cast<TRunOutForm *>(d))
+            return run;
+    return nullptr;
+}
+
+QByteArray textOf(const TRunOutForm *w)
+{
+    const auto bytes = w->Text().bytes();
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+bool markedAsError(const TRunOutForm *w, qsizetype at)
+{
+    const auto offset = static_cast<std::size_t>(at);
+    return !w->Text().errorRuns(offset, offset + 1).empty();
+}
+
+long lineAt(const TRunOutForm *w, qsizetype at)
+{
+    return static_cast<long>(w->Text().lineAt(static_cast<std::size_t>(at)));
+}
+
+} // namespace
+
+class RunOutTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestFolder> dir;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<TMainForm> form;
+    TMDIChild *editor = nullptr; // the one run() ran
+
+    TCompileOptForm *options() const { return form->findChild<TCompileOptForm *>(); }
+    // F5 on the source's editor window; returns its run window once it shows.
+    TRunOutForm *run(const QString &source)
+    {
+        form->OpenEditor(source, true);
+        editor = form->ActiveEditor();
+        item(*form, "RunInOutputWindowItem")->trigger();
+        TRunOutForm *found = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((found = runWindow(*form)) != nullptr, javaTimeout); }();
+        return found;
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<TestFolder>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
+        showAndStart(*form);
+    }
+    void cleanup()
+    {
+        for (TDocumentWindow *d : form->Documents())
+            d->RichEdit1->SetModified(false);
+        prompts->yesNoAnswers = {true, true, true};
+        form->close();
+        form.reset();
+        dir.reset();
+    }
+
+    void itemsAndButton()
+    {
+        QCOMPARE(item(*form, "RunInOutputWindowItem")->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(item(*form, "StopItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+        QVERIFY(!item(*form, "RunInOutputWindowItem")->isEnabled());
+        QVERIFY(!button(*form, "RunBtn")->isEnabled());
+        QVERIFY(!item(*form, "StopItem")->isEnabled());
+        item(*form, "FileNewItem")->trigger();
+        QVERIFY(item(*form, "RunInOutputWindowItem")->isEnabled());
+        QVERIFY(button(*form, "RunBtn")->isEnabled());
+        QVERIFY(!item(*form, "StopItem")->isEnabled());
+        QCOMPARE(button(*form, "RunBtn")->toolTip(), QStringLiteral("Run"));
+    }
+
+    // A class never compiled is compiled first, then runs in its directory;
+    // standard error shows in dark red; the end is told in the caption and
+    // the status bar, never in a box.
+    void plainClassIsCompiledThenRun()
+    {
+        const QString source = dir->write("src/Hello.java", "public class Hello { public static void main(String[] a) {\n"
+                                                            "  System.out.println(\"hi from \" + System.getProperty(\"user.dir\"));\n"
+                                                            "  System.out.flush();\n"
+                                                            "  System.err.println(\"oops\");\n"
+                                                            "  System.exit(3); } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Hello exited with code 3"), javaTimeout);
+        QCOMPARE(prompts->messages, QStringList{source + " done compiling."});
+        QVERIFY(prompts->errors.isEmpty());
+        const QByteArray text = textOf(out);
+        const QByteArray expectedOut = "hi from " + QFileInfo(source).absolutePath().toUtf8() + "\n";
+        QVERIFY2(text == expectedOut + "oops\n" || text == "oops\n" + expectedOut, text.constData());
+        QVERIFY(markedAsError(out, text.indexOf("oops")));
+        QVERIFY(!markedAsError(out, text.indexOf("hi from")));
+        QVERIFY(out->PanelText(1).startsWith(QStringLiteral("Hello exited with code 3 after ")));
+        QVERIFY(out->PanelText(1).endsWith(QStringLiteral(" s")));
+        QVERIFY(!out->InputEdit->isEnabled());
+    }
+
+    // `package a.b;` runs as a.b.Tool with its source root and the Class
+    // Path field on the class path, in the source's directory.
+    void packagedClassRunsWithItsRoot()
+    {
+        const QString source =
+            dir->write("proj/a/b/Tool.java", "/* tool */ package a.b;\npublic class Tool { public static void main(String[] a) {\n"
+                                             "  System.out.println(Tool.class.getName() + \" \" + System.getProperty(\"java.class.path\")\n"
+                                             "    + \" \" + System.getProperty(\"user.dir\")); } }\n");
+        options()->ClassPath->setText(QStringLiteral("/nowhere/lib.jar"));
+        options()->DirectoryPath->setText(QStringLiteral("../../classes"));
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_VERIFY_WITH_TIMEOUT(!out->Running(), javaTimeout);
+        QVERIFY2(out->Caption() == QStringLiteral("a.b.Tool exited with code 0"), textOf(out).constData());
+        const QString proj = QDir(dir->filePath("proj")).absolutePath();
+        QCOMPARE(textOf(out), ("a.b.Tool " + proj + "/classes:/nowhere/lib.jar " + proj + "/a/b\n").toUtf8());
+        QVERIFY(QFile::exists(dir->filePath("proj/classes/a/b/Tool.class")));
+    }
+
+    // Lines typed under the text reach the program; Ctrl+D ends its input.
+    void inputTypedReachesTheProgram()
+    {
+        const QString source = dir->write("Echo.java", "import java.io.*;\npublic class Echo { public static void main(String[] a)"
+                                                       " throws IOException {\n"
+                                                       "  BufferedReader in = new BufferedReader(new InputStreamReader(System.in));\n"
+                                                       "  System.out.println(\"ready\");\n"
+                                                       "  for (String l; (l = in.readLine()) != null;) System.out.println(\"got \" + l);\n"
+                                                       "  System.out.println(\"bye\"); } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("ready\n"), javaTimeout);
+        QCOMPARE(out->Caption(), QStringLiteral("Running Echo ..."));
+        QTest::keyClicks(out->InputEdit, QStringLiteral("one two"));
+        QTest::keyClick(out->InputEdit, Qt::Key_Return);
+        QVERIFY(out->InputEdit->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("ready\none two\ngot one two\n"), javaTimeout);
+        QTest::keyClick(out->InputEdit, Qt::Key_D, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Echo exited with code 0"), javaTimeout);
+        QCOMPARE(textOf(out), QByteArray("ready\none two\ngot one two\nbye\n"));
+    }
+
+    // A program that prints a line a millisecond is painted once a frame,
+    // and whole once it has ended.
+    void chattyProgramPaintedOncePerFrame()
+    {
+        const QString source = dir->write("Chatty.java", "public class Chatty { public static void main(String[] a)"
+                                                         " throws Exception {\n"
+                                                         "  System.out.println(\"start\"); Thread.sleep(300);\n"
+                                                         "  for (int i = 0; i < 200; ++i) { System.out.println(i); Thread.sleep(1); }\n"
+                                                         "  Thread.sleep(300); System.out.println(\"end\"); } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(out), QByteArray("start\n"), javaTimeout);
+        QTRY_VERIFY(out->OutputView1->viewport()->updatesEnabled());
+        QTRY_VERIFY(textOf(out).size() > 6);
+        const Painted stream = paintsUntil(out->OutputView1->viewport(), [&](int) { return textOf(out).endsWith("199\n"); });
+        QVERIFY(textOf(out).endsWith("199\n"));
+        QVERIFY2(stream.ms >= 100, stream.text()); // 200 lines a millisecond or more apart
+        QVERIFY2(stream.oncePerFrame(), stream.text());
+        QVERIFY(paintsAgain(out->OutputView1->viewport()));
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Chatty exited with code 0"), javaTimeout);
+        QVERIFY(out->OutputView1->viewport()->updatesEnabled());
+        QVERIFY(paintsAgain(out->OutputView1->viewport()));
+        QVERIFY(textOf(out).endsWith("199\nend\n"));
+    }
+
+    // Stop ends a program that loops; a second run of an unchanged source
+    // starts without compiling; Exit while it runs asks, and No keeps all.
+    void stopAndExitWhileRunning()
+    {
+        const QString source = dir->write("Loop.java", "public class Loop { public static void main(String[] a) throws Exception {\n"
+                                                       "  for (;;) { System.out.println(\"tick\"); Thread.sleep(20); } } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(out).startsWith("tick\n"), javaTimeout);
+        QCOMPARE(form->ActiveDocument(), out);
+        QVERIFY(item(*form, "StopItem")->isEnabled());
+        item(*form, "StopItem")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Loop was stopped"), 10000);
+        QVERIFY(!item(*form, "StopItem")->isEnabled());
+        QCOMPARE(prompts->messages.size(), 1); // the first run's compile
+
+        QPointer<TRunOutForm> first(out);
+        form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        QTRY_VERIFY(first.isNull()); // the previous run's window made way
+        TRunOutForm *second = runWindow(*form);
+        QVERIFY(second);
+        QCOMPARE(prompts->messages.size(), 1); // no second compile
+        QTRY_VERIFY_WITH_TIMEOUT(textOf(second).startsWith("tick\n"), javaTimeout);
+
+        prompts->yesNoAnswers = {false};
+        QVERIFY(!form->close());
+        QCOMPARE(prompts->yesNoQuestions, QStringList{"Loop is still running.  Stop it?"});
+        QVERIFY(second->Running());
+
+        // Closing the editor window asks the same; Yes stops the program.
+        prompts->yesNoAnswers = {true};
+        QVERIFY(editor->close());
+        QCOMPARE(prompts->yesNoQuestions.size(), 2);
+        QTRY_VERIFY(!runWindow(*form));
+    }
+
+    // A stack trace's first line, its Caused by and its frames lead to the
+    // sources beside the running one or in their package directories; the
+    // JDK's own frames stay plain. Next Error walks them.
+    void stackTraceLeadsToTheSource()
+    {
+        const QString tool = dir->write("proj/a/b/Tool.java", "package a.b;\npublic class Tool {\n"
+                                                              "  public static void main(String[] a) {\n"
+                                                              "    try { util.Helper.fail(); }\n"
+                                                              "    catch (RuntimeException e) { throw new IllegalStateException(\"outer\", e); }\n"
+                                                              "  } }\n");
+        const QString helper = dir->write("proj/util/Helper.java", "package util;\npublic class Helper {\n"
+                                                                   "  public static void fail() {\n"
+                                                                   "    java.util.List.of().get(0);\n  } }\n");
+        // The compiler finds the helper's source on the class path.
+        options()->ClassPath->setText(dir->filePath("proj"));
+        TRunOutForm *out = run(tool);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("a.b.Tool exited with code 1"), javaTimeout);
+        const QByteArray text = textOf(out);
+        const TDiagnosticList *messages = out->Diagnostics;
+        QCOMPARE(messages->Count(), 3);
+        const struct {
+            QString file;
+            long line;
+            QByteArray shownOn;
+        } expected[] = {
+            {tool, 5, "Exception in thread \"main\" java.lang.IllegalStateException: outer"},
+            {helper, 4, "Caused by: "},
+            {tool, 4, "\tat a.b.Tool.main(Tool.java:4)"},
+        };
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(QString::fromStdString(messages->At(i).file), QFileInfo(expected[i].file).absoluteFilePath());
+            QCOMPARE(messages->At(i).line, expected[i].line);
+            QCOMPARE(messages->AtLine(lineAt(out, text.indexOf(expected[i].shownOn))), i);
+        }
+        QCOMPARE(messages->AtLine(lineAt(out, text.indexOf("\tat java.base/"))), -1);
+        // The first frame with a source belongs to the line that starts its trace.
+        QCOMPARE(messages->AtLine(lineAt(out, text.indexOf("\tat util.Helper.fail"))), 1);
+
+        // Next Error from the program's editor walks the run's frames: its
+        // compile printed nothing.
+        for (QMdiSubWindow *window : form->findChild<QMdiArea *>()->subWindowList())
+            if (auto *editor = qobject_cast<TMDIChild *>(window); editor && editor->Caption() == tool)
+                form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
+        QCOMPARE(form->ActiveEditor()->Caption(), tool);
+        QVERIFY(item(*form, "NextErrorItem")->isEnabled());
+        item(*form, "NextErrorItem")->trigger();
+        QCOMPARE(messages->Current(), 0);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 5);
+
+        // Enter on the Caused by line opens the helper at its line.
+        out->OutputView1->SetSelection(text.indexOf("Caused by:"), 0);
+        QTest::keyClick(out->OutputView1, Qt::Key_Return);
+        QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), helper);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 4);
+
+        // Next Error from the run's window walks on from there to the next frame.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(out);
+        QVERIFY(item(*form, "NextErrorItem")->isEnabled());
+        item(*form, "NextErrorItem")->trigger();
+        QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), tool);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 4);
+        QCOMPARE(out->Diagnostics->Current(), 2);
+    }
+
+    // Failures say why in the error box and leave nothing started.
+    void failuresStartNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no main") << "NoMain.java" << QByteArray("public class NoMain { }\n") << QString()
+                                 << "The class NoMain has no main method to run.";
+        QTest::newRow("no class name") << "my prog.java" << QByteArray("class A {}\n") << QString()
+                                       << "is not a Java class name.";
+        QTest::newRow("no java") << "Hello.java" << QByteArray("class Hello {}\n") << "empty"
+                                 << "No Java launcher found.";
+    }
+    void failuresStartNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, path);
+        QFETCH(QString, error);
+        const QByteArray oldPath = qgetenv("PATH");
+        if (!path.isEmpty())
+            qputenv("PATH", dir->filePath(path).toUtf8());
+        form->OpenEditor(dir->write(name, text), true);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->errors.isEmpty(), javaTimeout);
+        qputenv("PATH", oldPath);
+        QVERIFY2(prompts->errors.front().contains(error), qPrintable(prompts->errors.front()));
+        QVERIFY(!runWindow(*form));
+    }
+
+    // A compile that prints an error keeps the program from running.
+    void compileErrorsPreventTheRun()
+    {
+        const QString source = dir->write("Broken.java", "public class Broken { public static void main(String[] a) { x } }\n");
+        form->OpenEditor(source, true);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(prompts->messages, QStringList{source + " done compiling.\n\nPossible errors!"},
+                                  javaTimeout);
+        QTest::qWait(200);
+        QVERIFY(!runWindow(*form));
+        QVERIFY(prompts->errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(RunOutTest)
+#include "runoutform_test.moc"
