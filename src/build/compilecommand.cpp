@@ -1,5 +1,6 @@
 #include "build/compilecommand.h"
 
+#include "base/shellwords.h"
 #include "files/caption.h"
 
 namespace kestova {
@@ -15,11 +16,16 @@ CompileCommand compileCommand(const CompileOptions &options, std::string_view ca
     command.argv.push_back(std::move(compiler));
     for (auto &argument : compilerSwitchArguments(options.switches, options.directoryPath, options.classPath))
         command.argv.push_back(std::move(argument));
+    for (auto &word : splitShellWords(options.moreSwitches))
+        command.argv.push_back(std::move(word));
     command.argv.push_back("-encoding");
     command.argv.push_back(encoding == SourceEncoding::Utf8 ? "UTF-8" : "ISO-8859-1");
     const bool namesFromThere = command.workingDirectory.empty() || caption.front() == '/';
     command.argv.push_back(namesFromThere ? std::string(caption) : namePart(caption));
     command.shownName = QuoteIfSpaced(caption);
+    command.shownCommand = shellCommandLine(command.argv);
+    if (!command.workingDirectory.empty())
+        command.shownCommand = "cd " + shellQuote(command.workingDirectory) + " && " + command.shownCommand;
     return command;
 }
 

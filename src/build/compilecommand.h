@@ -14,6 +14,8 @@ struct CompileOptions {
     std::string directoryPath; // -d; empty for none
     std::string classPath;     // -classpath; empty for none
     std::vector<SwitchBox> switches;
+    // More words for javac, after the switches above, as a shell splits them.
+    std::string moreSwitches{};
 };
 
 // One compile as it is started and shown.
@@ -23,6 +25,9 @@ struct CompileCommand {
     // Where the compiler runs: the source file's directory, so that it finds
     // the file's neighbours; empty (the program's own) for a caption without "/".
     std::string workingDirectory;
+    // The compile as a command line to paste into a terminal: argv quoted
+    // as a shell reads it, after a cd to the working directory when there is one.
+    std::string shownCommand;
 };
 
 // The compile of the document captioned `caption`. The source file is given

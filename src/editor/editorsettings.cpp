@@ -22,6 +22,9 @@ EditorSettings editorSettingsFrom(const SettingValues &values)
     if (const int width = values.integer(Setting::TabWidth); width >= 1 && width <= EditorSettings::maxTabWidth)
         settings.tabWidth = width;
     settings.indentWithTabs = readSwitch(values, Setting::IndentWithTabs);
+    settings.reopenFiles = readSwitch(values, Setting::ReopenFiles);
+    settings.verdictBox = readSwitch(values, Setting::VerdictBox);
+    settings.moreSwitches = values.text(Setting::MoreSwitches);
     return settings;
 }
 
@@ -31,6 +34,9 @@ void storeEditorSettings(SettingValues &values, const EditorSettings &settings)
     values.set(Setting::LineNumbers, settings.lineNumbers ? 1 : 0);
     values.set(Setting::TabWidth, settings.tabWidth);
     values.set(Setting::IndentWithTabs, settings.indentWithTabs ? 1 : 0);
+    values.set(Setting::ReopenFiles, settings.reopenFiles ? 1 : 0);
+    values.set(Setting::VerdictBox, settings.verdictBox ? 1 : 0);
+    values.set(Setting::MoreSwitches, settings.moreSwitches);
 }
 
 bool isUnchosenFace(std::string_view face)

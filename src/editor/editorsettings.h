@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace kestova {
@@ -14,6 +15,13 @@ struct EditorSettings {
     bool lineNumbers = true;
     int tabWidth = 4;
     bool indentWithTabs = false;
+    // The editor windows open at Exit are opened again at the next start.
+    bool reopenFiles = true;
+    // The compile's verdict comes in a box; else in its window's status bar
+    // and caption only.
+    bool verdictBox = true;
+    // Words javac gets after the Java options' switches ([Build] section).
+    std::string moreSwitches{};
 
     bool operator==(const EditorSettings &) const = default;
 };

@@ -92,42 +92,6 @@ int directoryError(const std::string &dir)
 
 } // namespace
 
-std::vector<std::string> splitShellWords(std::string_view text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;  // also true for a word that is only '' or ""
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ' || c == '\t') {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-            continue;
-        }
-        inWord = true;
-        if (c == '\'') {
-            const auto close = std::min(text.find('\'', i + 1), text.size());
-            word.append(text.substr(i + 1, close - i - 1));
-            i = close;
-        } else if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size() && std::string_view("\\\"$`").find(text[i + 1]) != std::string_view::npos)
-                    ++i;
-                word += text[i];
-            }
-        } else if (c == '\\' && i + 1 < text.size()) {
-            word += text[++i];
-        } else {
-            word += c;
-        }
-    }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
-}
-
 void startInterpreter(std::string_view interpreterField, std::string_view caption)
 {
     std::vector<std::string> command = splitShellWords(interpreterField);

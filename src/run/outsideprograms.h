@@ -1,18 +1,11 @@
 #pragma once
+#include "base/shellwords.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kestova {
-
-// The Interpreter field split into words as a shell splits them, though no
-// shell ever runs it: blanks and tabs separate words; 'single quotes' keep
-// everything as it stands; "double quotes" keep everything but a backslash
-// before \ " $ or `, which stands for that character; outside quotes a
-// backslash keeps the next character as it stands. Nothing is expanded: no
-// variables, no command substitution, no wildcards. A quote left open ends
-// at the end of the text, and a backslash at the very end stays a backslash.
-std::vector<std::string> splitShellWords(std::string_view text);
 
 // Runs the document's class: the words of the Interpreter field, then the
 // caption's class name as one more argument (the class name alone when the

@@ -26,6 +26,14 @@ constexpr SettingDef table[] = {
     {Setting::LineNumbers, "Editor", "LineNumbers", SettingKind::Integer, "", 1},
     {Setting::TabWidth, "Editor", "TabWidth", SettingKind::Integer, "", 4},
     {Setting::IndentWithTabs, "Editor", "IndentWithTabs", SettingKind::Integer, "", 0},
+    {Setting::ReopenFiles, "Editor", "ReopenFiles", SettingKind::Integer, "", 1},
+    {Setting::VerdictBox, "Editor", "VerdictBox", SettingKind::Integer, "", 1},
+    // Words javac gets after the Java options' switches, as a shell splits them.
+    {Setting::MoreSwitches, "Build", "MoreSwitches", SettingKind::Text, "", 0},
+    // The editor windows open at Exit, and the files opened last, newest
+    // first: words as a shell splits them (sessionlists.h).
+    {Setting::SessionFiles, "Session", "Files", SettingKind::Text, "", 0},
+    {Setting::RecentFiles, "Recent", "Files", SettingKind::Text, "", 0},
 };
 static_assert(std::size(table) == settingCount, "one row for every setting");
 

@@ -32,8 +32,13 @@ enum class Setting {
     LineNumbers,
     TabWidth,
     IndentWithTabs,
+    ReopenFiles,
+    VerdictBox,
+    MoreSwitches,
+    SessionFiles,
+    RecentFiles,
 };
-inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::IndentWithTabs) + 1;
+inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::RecentFiles) + 1;
 
 enum class SettingKind { Integer, Text };
 

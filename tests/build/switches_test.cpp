@@ -186,6 +186,21 @@ TEST(CompileCommandLine, RunsInTheSourceDirectory)
     }
 }
 
+TEST(CompileCommandLine, MoreSwitchesFollowTheOptionsSwitchesAndTheLineShowsWhatRan)
+{
+    CompileOptions options{"/opt/jdk/bin", "/out dir", "", ticked({"g"})};
+    options.moreSwitches = "-Xlint:all  -Xmaxerrs 500 '-Aname=a b' $HOME";
+    const CompileCommand command = compileCommand(options, "/my src/A.java", "/work", SourceEncoding::Utf8);
+    EXPECT_EQ(command.argv, (std::vector<std::string>{"/opt/jdk/bin/javac", "-g", "-d", "/out dir", "-Xlint:all",
+                                                      "-Xmaxerrs", "500", "-Aname=a b", "$HOME", "-encoding",
+                                                      "UTF-8", "/my src/A.java"}));
+    EXPECT_EQ(command.shownCommand, "cd '/my src/' && /opt/jdk/bin/javac -g -d '/out dir' -Xlint:all -Xmaxerrs 500 "
+                                    "'-Aname=a b' '$HOME' -encoding UTF-8 '/my src/A.java'");
+    // Never saved: it ran where the program runs.
+    EXPECT_EQ(compileCommand({}, "NONAME1", "/work", SourceEncoding::Utf8).shownCommand,
+              "javac -encoding UTF-8 NONAME1");
+}
+
 TEST(CompileCommandLine, NamesTheEncodingTheDocumentIsShownIn)
 {
     const CompileOptions options{"", "", "", ticked({"g"})};

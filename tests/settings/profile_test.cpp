@@ -424,7 +424,8 @@ TEST_F(ProfileFileTest, SettingsTableReadsDefaultsAndWritesInItsOrder)
     EXPECT_EQ(slurp(path), "[Setup]\nHeight=298\nWidth=435\nLeft=-5\nTop=110\nFontName=System\nFontSize=10\n"
                            "LastFileName=\n\n[Options]\nCompilerPath=\nDirectoryPath=\nClassPath=\" padded \"\n"
                            "Browser=\nInterpreter=\nCompilerOptions=\n\n"
-                           "[Editor]\nHighlighting=1\nLineNumbers=1\nTabWidth=4\nIndentWithTabs=0\n");
+                           "[Editor]\nHighlighting=1\nLineNumbers=1\nTabWidth=4\nIndentWithTabs=0\nReopenFiles=1\n"
+                           "VerdictBox=1\n\n[Build]\nMoreSwitches=\n\n[Session]\nFiles=\n\n[Recent]\nFiles=\n");
 
     // Read back in one go, with the integer rules, case-blind names and
     // defaults for what a hand-edited file lacks or garbles.
