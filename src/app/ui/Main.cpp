@@ -25,6 +25,7 @@
 #include "app/placement.h"
 #include "run/outsideprograms.h"
 #include "build/switches.h"
+#include "files/sessionlists.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -41,6 +42,7 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -87,20 +89,21 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     GoToLineForm = new TGoToLineForm(this);
     EditorOptionsForm = new TEditorOptionsForm(this);
     // Every press acts on whichever window is the active child at that moment.
-    connect(FindDialog1, &TFindDialog::findNext, this, [this] {
-        ::runCommand(m_prompts, [this] {
-            FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+    for (TSearchDialog *dialog : {static_cast<TSearchDialog *>(FindDialog1), static_cast<TSearchDialog *>(ReplaceDialog1)})
+        connect(dialog, &TSearchDialog::findNext, this, [this, dialog] {
+            ::runCommand(m_prompts, [this, dialog] {
+                tellSearch(FindStep(ActiveDocument(), dialog->FindText(), dialog->MatchCase(), m_prompts),
+                           dialog->FindText());
+            });
         });
-    });
-    connect(ReplaceDialog1, &TReplaceDialog::findNext, this, [this] {
-        ::runCommand(m_prompts, [this] {
-            FindStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->MatchCase(), m_prompts);
-        });
-    });
     connect(ReplaceDialog1, &TReplaceDialog::replace, this, [this](bool all) {
         ::runCommand(m_prompts, [this, all] {
-            ReplaceStep(ActiveDocument(), ReplaceDialog1->FindText(), ReplaceDialog1->ReplaceText(),
-                        ReplaceDialog1->MatchCase(), all, m_prompts);
+            const int replaced = ReplaceStep(ActiveDocument(), ReplaceDialog1->FindText(),
+                                             ReplaceDialog1->ReplaceText(), ReplaceDialog1->MatchCase(), all, m_prompts);
+            if (replaced > 0)
+                statusBar()->showMessage(QStringLiteral("%1 replaced").arg(replaced));
+            else if (replaced == 0)
+                tellSearch(false, ReplaceDialog1->FindText());
         });
     });
 
@@ -155,6 +158,54 @@ void TMainForm::createMenus()
         }
     }
     connect(m_menus.value(QStringLiteral("Window1")), &QMenu::aboutToShow, this, &TMainForm::fillWindowList);
+    // After the File menu's own items, and after the last-file entry that
+    // the settings may add among them.
+    QMenu *file = m_menus.value(QStringLiteral("File1"));
+    file->addSeparator();
+    m_recentMenu = file->addMenu(QStringLiteral("Recent Files"));
+    m_recentMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
+    m_recentMenu->menuAction()->setObjectName(QStringLiteral("RecentFilesMenu"));
+    m_recentMenu->menuAction()->setStatusTip(QStringLiteral("Open a file opened lately"));
+    fillRecentMenu();
+}
+
+void TMainForm::fillRecentMenu()
+{
+    m_recentMenu->clear();
+    const auto recent = kestova::recentFiles(m_settings.text(kestova::Setting::RecentFiles));
+    m_recentMenu->setEnabled(!recent.empty());
+    for (const std::string &name : recent) {
+        const QString fileName = QFile::decodeName(QByteArray::fromStdString(name));
+        QAction *entry = m_recentMenu->addAction(QString(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        connect(entry, &QAction::triggered, this, [this, fileName] {
+            ::runCommand(m_prompts, [this, fileName] {
+                if (!QFileInfo::exists(fileName)) {
+                    statusBar()->showMessage(QStringLiteral("Not opened, no longer there: ") + fileName);
+                    return;
+                }
+                OpenEditor(fileName, true);
+                if (TDocumentWindow *active = ActiveDocument())
+                    LastFile = active->Caption();
+            });
+        });
+    }
+}
+
+void TMainForm::noteRecent(const QString &fileName)
+{
+    const std::string name = QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).toStdString();
+    m_settings.set(kestova::Setting::RecentFiles,
+                   kestova::recentText(kestova::withRecent(
+                       kestova::recentFiles(m_settings.text(kestova::Setting::RecentFiles)), name)));
+    fillRecentMenu();
+}
+
+void TMainForm::tellSearch(bool found, const QString &find)
+{
+    if (found)
+        statusBar()->clearMessage();
+    else if (!find.isEmpty() && ActiveDocument())
+        statusBar()->showMessage(QStringLiteral("Not found after the caret: Ctrl+Home and F3 to search from the top"));
 }
 
 void TMainForm::createSpeedPanel()
@@ -310,12 +361,46 @@ void TMainForm::FormShow()
         loadSettings();
     else
         firstStart();
-    if (StartupFile.isEmpty())
+    TDocumentWindow *started = nullptr;
+    if (!StartupFile.isEmpty()) {
+        OpenEditor(StartupFile, true);
+        StartupFile.clear();
+        if ((started = ActiveDocument()))
+            LastFile = started->Caption();
+    }
+    if (!IniFound || !kestova::editorSettingsFrom(m_settings).reopenFiles)
         return;
-    OpenEditor(StartupFile, true);
-    StartupFile.clear();
-    if (TDocumentWindow *active = ActiveDocument())
-        LastFile = active->Caption();
+    reopenSession();
+    // The file the user named stays the one in front.
+    if (started)
+        MdiArea->setActiveSubWindow(started);
+}
+
+void TMainForm::reopenSession()
+{
+    const std::string recent = m_settings.text(kestova::Setting::RecentFiles);
+    QStringList gone;
+    for (const kestova::SessionFile &file : kestova::sessionFiles(m_settings.text(kestova::Setting::SessionFiles))) {
+        const QString fileName = QFile::decodeName(QByteArray::fromStdString(file.path));
+        if (!QFileInfo(fileName).isFile()) {
+            gone << fileName;
+            continue;
+        }
+        if (editorFor(fileName))
+            continue; // the start-up file
+        OpenEditor(fileName, true);
+        TRichEdit *edit = ActiveEditor()->RichEdit1;
+        if (edit->Loading())
+            connect(edit, &TRichEdit::LoadFinished, edit, [edit, line = file.line] { edit->GoToPlace(line, 1); },
+                    Qt::SingleShotConnection);
+        else
+            edit->GoToPlace(file.line, 1);
+    }
+    // Windows opened again are no news to the recent list.
+    m_settings.set(kestova::Setting::RecentFiles, recent);
+    fillRecentMenu();
+    if (!gone.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Not reopened, no longer there: ") + gone.join(QStringLiteral(", ")));
 }
 
 namespace {
@@ -357,6 +442,7 @@ void TMainForm::loadSettings()
     CompileOptForm->SetSwitches(boxes);
     LastFile = settingText(m_settings, Setting::LastFileName);
     NewMenu();
+    fillRecentMenu();
 }
 
 void TMainForm::firstStart()
@@ -393,6 +479,15 @@ void TMainForm::SaveSettings()
     m_settings.set(Setting::Browser, CompileOptForm->BrowserPath->text().toStdString());
     m_settings.set(Setting::Interpreter, CompileOptForm->Interpreter->text().toStdString());
     m_settings.set(Setting::CompilerOptions, kestova::OptionsText(CompileOptForm->Switches()));
+    // The editor windows open now, the oldest first, so that the one used
+    // last comes back in front.
+    std::vector<kestova::SessionFile> open;
+    const auto documents = Documents();
+    for (auto it = documents.rbegin(); it != documents.rend(); ++it)
+        if (const auto *editor = qobject_cast<const TMDIChild *>(*it); editor && QFileInfo(editor->Caption()).isFile())
+            open.push_back({QFile::encodeName(QFileInfo(editor->Caption()).absoluteFilePath()).toStdString(),
+                            editor->RichEdit1->CaretLineColumn().first});
+    m_settings.set(Setting::SessionFiles, kestova::sessionText(open));
     kestova::writeSettings(*IniFile, m_settings);
 }
 
@@ -460,6 +555,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
         child->RichEdit1->SetEditorFont(EditorFont);
         child->RichEdit1->SetModified(false);
         child->NoteFileState(seen);
+        noteRecent(fileName);
     };
     connect(child->RichEdit1, &TRichEdit::LoadFinished, this, loaded);
     try {
@@ -653,7 +749,8 @@ void TMainForm::FindNextItemClick()
     if (FindDialog1->FindText().isEmpty())
         FindDialog1->Execute();
     else
-        FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts);
+        tellSearch(FindStep(ActiveDocument(), FindDialog1->FindText(), FindDialog1->MatchCase(), m_prompts),
+                   FindDialog1->FindText());
 }
 
 void TMainForm::EditorOptionsItemClick()
@@ -689,6 +786,11 @@ void TMainForm::SearchItemClick()
 
 void TMainForm::ReplaceItemClick()
 {
+    // What was last looked for is what is likely to be replaced.
+    if (const QString find = FindDialog1->FindText(); !find.isEmpty() && find != m_findTextTaken) {
+        ReplaceDialog1->FindTextEdit->setText(find);
+        m_findTextTaken = find;
+    }
     ReplaceDialog1->Execute();
 }
 
@@ -737,6 +839,9 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
         });
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
+    output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
+    output->SetCommandLine(QString::fromStdString(command.shownCommand));
+    connect(output, &TCompOutForm::QuietlyDone, this, [this](const QString &verdict) { statusBar()->showMessage(verdict); });
     connect(output, &TCompOutForm::MessagesComplete, this, [this, output] { markMessages(output->Diagnostics); });
     addChild(output);
     editor->OutputForm = output;
@@ -783,12 +888,20 @@ void TMainForm::startRun(TMDIChild *editor)
     const kestova::RunPlan plan = runPlan(editor);
     if (kestova::findMainMethod(plan.classFile) == kestova::MainMethod::Missing)
         throw kestova::KvError("The class " + plan.className + " has no main method to run");
-    // The previous run's window makes way; one still running asks first.
+    // The previous run's window makes way, the new one taking its place;
+    // one still running asks first.
+    std::optional<QRect> place;
+    if (editor->RunForm && !editor->RunForm->isMinimized() && !editor->RunForm->isMaximized())
+        place = editor->RunForm->geometry();
     if (editor->RunForm && !editor->RunForm->close())
         return;
     TRunOutForm *output = TRunOutForm::Start(m_prompts, editor, plan);
     connect(output, &TRunOutForm::RunEnded, this, &TMainForm::UpdateMenuItems);
     addChild(output);
+    if (place && !output->isMaximized())
+        output->setGeometry(*place);
+    // What the user types next is the program's input.
+    output->InputEdit->setFocus();
     editor->RunForm = output;
     editor->RunIsLatest = true;
     UpdateMenuItems();
@@ -805,7 +918,8 @@ void TMainForm::StopItemClick()
 kestova::CompileOptions TMainForm::compileOptions() const
 {
     return {CompileOptForm->JavaPath->text().toStdString(), CompileOptForm->DirectoryPath->text().toStdString(),
-            CompileOptForm->ClassPath->text().toStdString(), CompileOptForm->Switches()};
+            CompileOptForm->ClassPath->text().toStdString(), CompileOptForm->Switches(),
+            kestova::editorSettingsFrom(m_settings).moreSwitches};
 }
 
 void TMainForm::FileNewItemClick()
@@ -840,8 +954,10 @@ void TMainForm::FileSaveAsItemClick()
     TMDIChild *editor = ActiveEditor();
     if (!editor)
         return;
-    if (const auto name = m_prompts.saveFile())
+    if (const auto name = m_prompts.saveFile()) {
         editor->SaveAs(*name);
+        noteRecent(*name);
+    }
 }
 
 void TMainForm::FileExitItemClick()

@@ -76,6 +76,13 @@ private:
 
     void createMenus();
     void createSpeedPanel();
+    // The File menu's "Recent Files", filled from the recent list.
+    void fillRecentMenu();
+    void noteRecent(const QString &fileName);
+    // The editor windows open at the last Exit, each at its caret line.
+    void reopenSession();
+    // Tells in the status bar how a search or a replacement went.
+    void tellSearch(bool found, const QString &find);
     void fillWindowList();
     void arrangeIcons(int bottom);
     void centreOnScreen();
@@ -174,4 +181,6 @@ private:
     QPointer<QMdiSubWindow> m_lastPlaced; // the child the next one cascades from
     bool m_shown = false;
     QPointer<TDiagnosticList> m_lastWalked; // the messages of the last go-to-source
+    QMenu *m_recentMenu = nullptr;
+    QString m_findTextTaken; // the find text the replace dialog took last
 };

@@ -7,6 +7,12 @@
 #include "output/ui/JobLink.h"
 #include "output/ui/PaintPacer.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
 #include <filesystem>
 #include <memory>
 
@@ -23,6 +29,29 @@ TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow
     // The output of a compile is part of its editor window's business.
     if (owner)
         connect(owner, &QObject::destroyed, this, [this] { delete this; });
+
+    CommandPanel = new QLabel(StatusBar1);
+    CommandPanel->setObjectName(QStringLiteral("CommandPanel"));
+    CommandPanel->setAccessibleName(QStringLiteral("Command line"));
+    CommandPanel->setFrameShape(QFrame::Panel);
+    CommandPanel->setFrameShadow(QFrame::Sunken);
+    // A long command line is cut at the window's edge, not widening it; the
+    // tool tip and Copy have it whole.
+    CommandPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    CommandPanel->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *copy = new QAction(QStringLiteral("&Copy Command Line"), CommandPanel);
+    copy->setObjectName(QStringLiteral("CopyCommandLineItem"));
+    connect(copy, &QAction::triggered, this,
+            [this] { QGuiApplication::clipboard()->setText(CommandPanel->toolTip()); });
+    CommandPanel->addAction(copy);
+    StatusBar1->addWidget(CommandPanel, 1);
+}
+
+void TCompOutForm::SetCommandLine(const QString &line)
+{
+    CommandPanel->setText(line);
+    CommandPanel->setToolTip(line);
+    CommandPanel->setAccessibleDescription(line);
 }
 
 TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
@@ -129,12 +158,27 @@ void TCompOutForm::ReaderDone()
         return;
     const QString done = SourceName + QStringLiteral(" done compiling.");
     if (!m_compilerPrinted) {
-        m_prompts.message(done);
+        if (VerdictInBox)
+            m_prompts.message(done);
+        else
+            emit QuietlyDone(done);
         if (self)
             CloseAgreed();
-    } else {
+        return;
+    }
+    if (VerdictInBox)
         m_prompts.message(done + QStringLiteral("\n\nPossible errors!"));
-        if (self)
-            SetCaption(done + QStringLiteral("Possible errors!"));
+    if (!self)
+        return;
+    SetCaption(done + QStringLiteral("Possible errors!"));
+    if (!VerdictInBox)
+        SetPanelText(2, QStringLiteral("Possible errors!"));
+    Diagnostics->SelectFirst();
+    // Whoever closed the box reads the messages next: Enter goes to the
+    // first one, Down to the lines after it.
+    if (VerdictInBox) {
+        if (QMdiArea *area = mdiArea())
+            area->setActiveSubWindow(this);
+        RichEdit1->setFocus();
     }
 }

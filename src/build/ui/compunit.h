@@ -10,6 +10,7 @@
 #include <vector>
 
 class Prompts;
+class QLabel;
 class TDiagnosticList;
 class TMDIChild;
 class TJobLink;
@@ -41,6 +42,15 @@ public:
 
     // The source file name as the compile command gave it; the verdict names it.
     QString SourceName;
+    // Whether the verdict comes in a box (else it stands in the caption and
+    // the status bar, and a compile that printed nothing closes its window
+    // and tells QuietlyDone). Set, as SourceName, before the event loop runs.
+    bool VerdictInBox = true;
+
+    // The command line the compile runs, as a user could paste it into a
+    // terminal: shown in the status bar, copied from its context menu.
+    QLabel *CommandPanel;
+    void SetCommandLine(const QString &line);
 
     // Whether this window's own readers still run.
     bool ReadersRunning() const { return m_readersRunning > 0; }
@@ -66,6 +76,9 @@ signals:
     // The compiler's output has ended and every message is in Diagnostics;
     // before the verdict.
     void MessagesComplete();
+    // Without the box, a compile that printed nothing has closed its window;
+    // `verdict` is what the box would have said.
+    void QuietlyDone(const QString &verdict);
 
 private:
 

@@ -154,6 +154,21 @@ void TDiagnosticList::SetCurrent(int index)
     m_edit->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
 }
 
+void TDiagnosticList::SelectFirst()
+{
+    if (Count() == 0)
+        return;
+    syncLines();
+    const long line = m_lines[m_heads.front()];
+    if (m_view) {
+        m_view->GoToPlace(line + 1, 1);
+        return;
+    }
+    const long start = m_edit->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = m_edit->SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    m_edit->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(start), end);
+}
+
 void TDiagnosticList::activate(int index)
 {
     SetCurrent(index);

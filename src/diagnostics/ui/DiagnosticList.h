@@ -87,6 +87,9 @@ public:
     int Step(int direction);
     // Marks a message as current and puts the output's caret on its line.
     void SetCurrent(int index);
+    // Selects the first message's first line, the caret on it, without
+    // making it current: Enter goes to it, and so does the next step.
+    void SelectFirst();
 
 signals:
     // The user asked to go to a message's place (double-click or Enter).

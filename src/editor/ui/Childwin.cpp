@@ -25,6 +25,19 @@ TMDIChild::TMDIChild(Prompts &prompts, QWidget *parent) : TDocumentWindow(prompt
     ColourNote->hide();
     connect(RichEdit1, &TRichEdit::ColouringSet, this,
             [this] { ColourNote->setVisible(RichEdit1->PlainForLongLines()); });
+    ModifiedPanel = new QLabel(QStringLiteral("Modified"), StatusBar1);
+    ModifiedPanel->setObjectName(QStringLiteral("ModifiedPanel"));
+    ModifiedPanel->setAccessibleName(QStringLiteral("Modified"));
+    ModifiedPanel->setFrameShape(QFrame::Panel);
+    ModifiedPanel->setFrameShadow(QFrame::Sunken);
+    StatusBar1->addPermanentWidget(ModifiedPanel);
+    ModifiedPanel->hide();
+    connect(RichEdit1, &TRichEdit::modificationChanged, this, &TMDIChild::showModified);
+}
+
+void TMDIChild::showModified()
+{
+    ModifiedPanel->setVisible(RichEdit1->Modified());
 }
 
 TMDIChild::~TMDIChild()
@@ -88,6 +101,7 @@ void TMDIChild::DeletedOnDisk()
 {
     OnDisk = kestova::DiskSnapshot{};
     RichEdit1->SetModified(true);
+    showModified();
     DiskNote->setText(QStringLiteral("Deleted on disk; Save writes it again"));
     DiskNote->show();
 }

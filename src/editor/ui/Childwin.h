@@ -56,12 +56,15 @@ public:
     QLabel *DiskNote;
     // Says that the text is not coloured because a line is too long.
     QLabel *ColourNote;
+    // "Modified", shown while the text has changes not saved.
+    QLabel *ModifiedPanel;
 
 signals:
     void fileStateNoted();
 
 private:
     void noteWritten();
+    void showModified();
 
     Prompts &m_prompts;
     // The output windows of its compiles, the overlapping ones too: it must

@@ -4,7 +4,9 @@
 #include "editor/ui/RichEdit.h"
 #include "editor/caretplace.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QLabel>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -28,14 +30,15 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
     QFont panelFont(QStringLiteral("MS Sans Serif"));
     panelFont.setPixelSize(11);
     StatusBar1->setFont(panelFont);
-    const int widths[3] = {65, 75, 50};
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = new QLabel(StatusBar1);
-        m_panels[i]->setFixedWidth(widths[i]);
+        m_panels[i]->setObjectName(QStringLiteral("Panel%1").arg(i));
+        m_panels[i]->setFixedWidth(panelWidths[i]);
         m_panels[i]->setFrameShape(QFrame::Panel);
         m_panels[i]->setFrameShadow(QFrame::Sunken);
         // Of a fixed size, a panel's new text asks for no new layout of the
-        // window around it: the caret's place changes with every key.
+        // window around it (the caret's place changes with every key) unless
+        // it needs another width.
         m_panels[i]->setFixedHeight(m_panels[i]->sizeHint().height());
         StatusBar1->addWidget(m_panels[i]);
     }
@@ -47,6 +50,15 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
     InputNote->hide();
     layout->addWidget(StatusBar1);
     setWidget(body);
+
+    // The platform gives the window menu's Close the desktop's close keys,
+    // Ctrl+W among them, in every child: with File's Close on Ctrl+W too, the
+    // key would be ambiguous and close nothing. File's Close closes the
+    // active child all the same.
+    const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
+    for (QAction *action : systemMenu()->actions())
+        if (QList<QKeySequence> keys = action->shortcuts(); keys.removeAll(closeKey) > 0)
+            action->setShortcuts(keys);
 
     // The design's caption and font, until the window is given its own.
     SetCaption(QStringLiteral("MDI Child"));
@@ -84,8 +96,10 @@ void TDocumentWindow::SetPanelText(int panel, const QString &text)
 {
     QLabel *label = m_panels[panel];
     label->setText(text);
+    // The design's width, or what the text needs when that is more.
     const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 6;
-    label->setFixedWidth(std::max(label->width(), needed));
+    if (const int width = std::max(panelWidths[panel], needed); width != label->minimumWidth())
+        label->setFixedWidth(width);
 }
 
 void TDocumentWindow::UpdateCaretPos()
@@ -96,7 +110,7 @@ void TDocumentWindow::UpdateCaretPos()
 
 void TDocumentWindow::ShowCaretPos(long long line, long long column)
 {
-    m_panels[0]->setText(QString::fromStdString(kestova::lineColumnText(line, column)));
+    SetPanelText(0, QString::fromStdString(kestova::lineColumnText(line, column)));
 }
 
 void TDocumentWindow::ShowTextIn(QWidget *view)

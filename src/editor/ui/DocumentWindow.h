@@ -24,7 +24,8 @@ public:
     // The text control goes by the caption too, for a screen reader.
     void SetCaption(const QString &caption);
     QString PanelText(int panel) const;
-    // A panel widens to show its whole text.
+    // A panel is as wide as its whole text needs, and never narrower than
+    // the design's width.
     void SetPanelText(int panel, const QString &text);
 
     // Whether the window may close now; may ask the user.
@@ -42,6 +43,7 @@ protected:
     void UpdateCaretPos();
 
 private:
+    static constexpr int panelWidths[3] = {65, 75, 50};
     QLabel *m_panels[3];
     QWidget *m_text; // what shows the text: RichEdit1, or the view in its place
     bool m_agreed = false;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -20,6 +22,14 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     HighlightingBox = box(QStringLiteral("Syntax &highlighting"), QStringLiteral("HighlightingBox"));
     LineNumbersBox = box(QStringLiteral("&Line numbers"), QStringLiteral("LineNumbersBox"));
     IndentTabsBox = box(QStringLiteral("&Indent with tabs"), QStringLiteral("IndentTabsBox"));
+    ReopenFilesBox = box(QStringLiteral("&Reopen files at start"), QStringLiteral("ReopenFilesBox"));
+    VerdictBoxBox = box(QStringLiteral("Tell the compile's &verdict in a box"), QStringLiteral("VerdictBoxBox"));
+    MoreSwitchesEdit = new QLineEdit(this);
+    MoreSwitchesEdit->setObjectName(QStringLiteral("MoreSwitchesEdit"));
+    MoreSwitchesEdit->setAccessibleName(QStringLiteral("More switches"));
+    MoreSwitchesEdit->setAccessibleDescription(
+        QStringLiteral("Words javac gets after the Java options' switches, quoted as in a shell"));
+    MoreSwitchesEdit->setPlaceholderText(QStringLiteral("-Xlint:all -Xmaxerrs 500"));
     TabWidthEdit = new QSpinBox(this);
     TabWidthEdit->setObjectName(QStringLiteral("TabWidthEdit"));
     TabWidthEdit->setAccessibleName(QStringLiteral("Tab width"));
@@ -30,11 +40,19 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     form->addRow(LineNumbersBox);
     form->addRow(QStringLiteral("&Tab width:"), TabWidthEdit);
     form->addRow(IndentTabsBox);
+    form->addRow(ReopenFilesBox);
+    form->addRow(VerdictBoxBox);
+    auto *compiler = new QGroupBox(QStringLiteral("Compiler"), this);
+    compiler->setObjectName(QStringLiteral("CompilerGroup"));
+    compiler->setAccessibleName(QStringLiteral("Compiler"));
+    auto *compilerForm = new QFormLayout(compiler);
+    compilerForm->addRow(QStringLiteral("&More switches:"), MoreSwitchesEdit);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEditorOptionsForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TEditorOptionsForm::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(compiler);
     layout->addWidget(buttons);
 }
 
@@ -44,10 +62,20 @@ void TEditorOptionsForm::SetSettings(const kestova::EditorSettings &settings)
     LineNumbersBox->setChecked(settings.lineNumbers);
     TabWidthEdit->setValue(settings.tabWidth);
     IndentTabsBox->setChecked(settings.indentWithTabs);
+    ReopenFilesBox->setChecked(settings.reopenFiles);
+    VerdictBoxBox->setChecked(settings.verdictBox);
+    MoreSwitchesEdit->setText(QString::fromStdString(settings.moreSwitches));
 }
 
 kestova::EditorSettings TEditorOptionsForm::Settings() const
 {
-    return {HighlightingBox->isChecked(), LineNumbersBox->isChecked(), TabWidthEdit->value(),
-            IndentTabsBox->isChecked()};
+    kestova::EditorSettings settings;
+    settings.highlighting = HighlightingBox->isChecked();
+    settings.lineNumbers = LineNumbersBox->isChecked();
+    settings.tabWidth = TabWidthEdit->value();
+    settings.indentWithTabs = IndentTabsBox->isChecked();
+    settings.reopenFiles = ReopenFilesBox->isChecked();
+    settings.verdictBox = VerdictBoxBox->isChecked();
+    settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
+    return settings;
 }

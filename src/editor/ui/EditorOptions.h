@@ -4,10 +4,12 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLineEdit;
 class QSpinBox;
 
-// The editor's own choices: highlighting, line numbers, tab width and
-// whether new indentation uses tabs.
+// The editor's own choices: highlighting, line numbers, tab width, whether
+// new indentation uses tabs, reopening files at start, the compile's verdict
+// in a box, and the compiler's further switches.
 class TEditorOptionsForm : public QDialog {
     Q_OBJECT
 public:
@@ -20,4 +22,7 @@ public:
     QCheckBox *LineNumbersBox;
     QSpinBox *TabWidthEdit;
     QCheckBox *IndentTabsBox;
+    QCheckBox *ReopenFilesBox;
+    QCheckBox *VerdictBoxBox;
+    QLineEdit *MoreSwitchesEdit;
 };

@@ -168,20 +168,20 @@ bool FindStep(TDocumentWindow *window, const QString &find, bool matchCase, Prom
     });
 }
 
-void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
+int ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
                  Prompts &prompts)
 {
     if (!window)
-        return;
+        return -1;
     // A run's output can be searched but not changed.
     if (qobject_cast<TRunOutForm *>(window)) {
         prompts.beep();
-        return;
+        return -1;
     }
     TRichEdit &edit = *window->RichEdit1;
     // Refused as typing is: the window beeps and says why.
     if (!edit.Admits(replace))
-        return;
+        return -1;
     const std::optional<QByteArray> replacement = encodeFor(edit, replace);
     const std::optional<QByteArray> needle = encodeFor(edit, find);
     const auto selStart = static_cast<std::size_t>(edit.SelStart());
@@ -191,17 +191,17 @@ void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &re
 
     if (!all) {
         if (!selectionMatches && !FindStep(window, find, matchCase, prompts))
-            return;
+            return 0;
         if (edit.SelLength() == 0)
-            return;
+            return 0;
         edit.ReplaceSelection(view(*replacement));
-        return;
+        return 1;
     }
 
     if (!needle) {
         // Neither the selection nor any search can match it.
         prompts.beep();
-        return;
+        return 0;
     }
     const kestova::ReplaceAllEdit result =
         kestova::replaceAll(edit.Bytes(), selStart, selLength, view(*needle), view(*replacement), matchCase);
@@ -213,4 +213,5 @@ void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &re
     }
     if (result.beep)
         prompts.beep();
+    return static_cast<int>(result.count);
 }

@@ -71,7 +71,8 @@ bool FindStep(TDocumentWindow *window, const QString &find, bool matchCase, Prom
 // is searched as FindStep does. The match gives way to `replace` and the
 // caret stands after it. With `all`, every further match to the end of the
 // text is replaced too, in one edit that one Undo takes back, and the step
-// ends with the beep of its last, unsuccessful search. A null window does
-// nothing.
-void ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
+// ends with the beep of its last, unsuccessful search. Returns how many
+// matches were replaced; -1 when nothing was searched: a null window, a
+// run's output, a replacement the document cannot hold.
+int ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
                  Prompts &prompts);

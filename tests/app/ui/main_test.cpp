@@ -71,7 +71,7 @@ private slots:
         QStringList file;
         for (QAction *a : menu(*form, "File1")->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "E&xit"}));
+        QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "E&xit", "-", "Recent Files"}));
         QCOMPARE(item(*form, "FileSaveAsItem")->statusTip(), QStringLiteral("Save current file as..."));
         QCOMPARE(item(*form, "WindowArrangeItem")->statusTip(),
                  QStringLiteral("Arrange window icons at bottom of main window"));

@@ -122,7 +122,7 @@ private slots:
         for (QAction *a : menu(*form, "File1")->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(file, (QStringList{"&New", "&Open", "&Close", "&Save", "Save &As...", "-", "/tmp/Last File.java",
-                                    "-", "E&xit"}));
+                                    "-", "E&xit", "-", "Recent Files"}));
 
         // Java Options, OK: every key written again, other lines left alone.
         form->findChild<TCompileOptForm *>()->BrowserPath->setText("/usr/bin/firefox");
