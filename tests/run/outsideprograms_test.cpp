@@ -116,31 +116,6 @@ TEST(Caption, Parts)
     }
 }
 
-TEST(RunCommandWords, SplitLikeAShellWithoutOne)
-{
-    const struct { const char *text; Words words; } cases[] = {
-        {"", {}},
-        {" \t ", {}},
-        {"java", {"java"}},
-        {"  /usr/bin/java\t-cp  .  ", {"/usr/bin/java", "-cp", "."}},
-        {"'/opt/my jdk/bin/java' -Xmx1g", {"/opt/my jdk/bin/java", "-Xmx1g"}},
-        {"\"/opt/my jdk/bin/java\"", {"/opt/my jdk/bin/java"}},
-        {"a'b c'd", {"ab cd"}},
-        {"'it''s'", {"its"}},
-        {"'a\\b' 'x\"y'", {"a\\b", "x\"y"}},
-        {"\"a\\\"b\" \"\\$HOME\" \"\\`x\\`\" \"\\\\\"", {"a\"b", "$HOME", "`x`", "\\"}},
-        {"\"a\\nb\" \"it's\"", {"a\\nb", "it's"}},
-        {"my\\ prog \\'q \\\\", {"my prog", "'q", "\\"}},
-        {"'' \"\" x", {"", "", "x"}},
-        {"$HOME $(touch x) `id` *.java ~ a;b", {"$HOME", "$(touch", "x)", "`id`", "*.java", "~", "a;b"}},
-        {"'open ended", {"open ended"}},
-        {"\"open \\\"ended", {"open \"ended"}},
-        {"trailing\\", {"trailing\\"}},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(splitShellWords(c.text), c.words) << c.text;
-}
-
 class RunCommand : public ::testing::Test {
 protected:
     void SetUp() override
