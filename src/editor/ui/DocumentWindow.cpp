@@ -71,8 +71,8 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
     connect(RichEdit1, &TRichEdit::SCN_UPDATEUI, this, &TDocumentWindow::UpdateCaretPos);
     // A big file loads on a thread; the second panel shows how far it is.
     connect(RichEdit1, &TRichEdit::LoadProgress, this,
-            [this](int percent) { m_panels[1]->setText(QStringLiteral("Loading %1%").arg(percent)); });
-    connect(RichEdit1, &TRichEdit::LoadFinished, m_panels[1], &QLabel::clear);
+            [this](int percent) { SetPanelText(1, QStringLiteral("Loading %1%").arg(percent)); });
+    connect(RichEdit1, &TRichEdit::LoadFinished, this, [this] { SetPanelText(1, QString()); });
     connect(RichEdit1, &TRichEdit::InputRefusal, this, [this, &prompts](const QString &reason) {
         InputNote->setText(reason);
         InputNote->setVisible(!reason.isEmpty());
