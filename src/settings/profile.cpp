@@ -343,9 +343,14 @@ void ProfileFile::write(std::span<const ProfileEntry> entries)
     std::optional<std::string> old = readFileBytes(m_path, ec);
     if (!old && !meansNoFile(ec))
         throw KvError("Unable to write to " + m_shownName);
-    std::string text = std::move(old).value_or(std::string());
+    std::string text = old.value_or(std::string());
     for (const ProfileEntry &entry : entries)
         text = profileWithValue(text, entry.section, entry.key, entry.value);
+    // A file that would come out the same is left alone: replacing it costs
+    // a wait for the disk (tenths of a second, seconds on a busy one) at
+    // every Exit, for nothing.
+    if (old && text == *old)
+        return;
 
     // A directory that cannot be made shows as the write's own failure below.
     if (const auto slash = m_path.rfind('/'); slash != std::string::npos && slash > 0)

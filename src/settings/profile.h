@@ -91,7 +91,8 @@ public:
     // shownName) when the file cannot be written, or when it exists but cannot
     // be read (rewriting it would lose it); throws as profileWithValue does for
     // a name that cannot be stored. After a throw the old file is whole and
-    // none of the entries is in it.
+    // none of the entries is in it. A file that already holds every entry
+    // as given is not written at all.
     void write(std::span<const ProfileEntry> entries);
     // One entry, as write() sets it.
     void writeString(std::string_view section, std::string_view key, std::string_view value);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -284,6 +285,27 @@ TEST_F(ProfileFileTest, FirstSaveWritesSetupThenOptions)
     ini.writeInteger("Setup", "Height", 301);
     EXPECT_EQ(slurp(path).size(), first.size());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
+}
+
+// Replacing the file waits for the disk, so a save that would write the same
+// bytes again leaves the file alone: the same file, never replaced.
+TEST_F(ProfileFileTest, UnchangedEntriesLeaveTheFileAlone)
+{
+    put(path, "[Setup]\nHeight=300\n; by hand\n[Options]\nBrowser=firefox\n");
+    const auto inode = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const auto before = inode();
+    ProfileFile ini(path);
+    const ProfileEntry same[] = {{"Setup", "Height", "300"}, {"Options", "Browser", "firefox"}};
+    ini.write(same);
+    EXPECT_EQ(inode(), before);
+    const ProfileEntry changed[] = {{"Setup", "Height", "300"}, {"Options", "Browser", "lynx"}};
+    ini.write(changed);
+    EXPECT_NE(inode(), before);
+    EXPECT_EQ(slurp(path), "[Setup]\nHeight=300\n; by hand\n[Options]\nBrowser=lynx\n");
 }
 
 TEST_F(ProfileFileTest, EveryReadSeesTheFileAsItIsNow)

@@ -463,6 +463,12 @@ void TMainForm::firstStart()
 
 void TMainForm::SaveSettings()
 {
+    storeSettings();
+    kestova::writeSettings(*IniFile, m_settings);
+}
+
+void TMainForm::storeSettings()
+{
     using kestova::Setting;
     m_settings.set(Setting::Height, height());
     m_settings.set(Setting::Width, width());
@@ -488,7 +494,6 @@ void TMainForm::SaveSettings()
             open.push_back({QFile::encodeName(QFileInfo(editor->Caption()).absoluteFilePath()).toStdString(),
                             editor->RichEdit1->CaretLineColumn().first});
     m_settings.set(Setting::SessionFiles, kestova::sessionText(open));
-    kestova::writeSettings(*IniFile, m_settings);
 }
 
 void TMainForm::JavaOptions1Click()
@@ -1082,14 +1087,19 @@ void TMainForm::fillWindowList()
     }
 }
 
-bool TMainForm::SessionEnding(bool mayAsk)
+bool TMainForm::childrenMayClose() const
 {
     // Each child in turn; the first that refuses keeps everything open.
-    if (mayAsk) {
-        for (TDocumentWindow *document : Documents())
-            if (!document->CloseQuery())
-                return false;
-    }
+    for (TDocumentWindow *document : Documents())
+        if (!document->CloseQuery())
+            return false;
+    return true;
+}
+
+bool TMainForm::SessionEnding(bool mayAsk)
+{
+    if (mayAsk && !childrenMayClose())
+        return false;
     // The documents are saved or given up by now: a settings file that
     // cannot be written is reported, but does not keep the program open.
     ::runCommand(m_prompts, [this] { SaveSettings(); });
@@ -1099,9 +1109,16 @@ bool TMainForm::SessionEnding(bool mayAsk)
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     // Exit asks as the end of a session does.
-    event->setAccepted(SessionEnding(true));
+    if (!childrenMayClose()) {
+        event->ignore();
+        return;
+    }
+    // The frame goes first: writing the settings may wait for a busy disk.
+    ::runCommand(m_prompts, [this] { storeSettings(); });
+    hide();
+    ::runCommand(m_prompts, [this] { kestova::writeSettings(*IniFile, m_settings); });
+    event->accept();
     // Programs the user agreed to stop are seen to their end, so that none
     // that ignores SIGTERM outlives us.
-    if (event->isAccepted())
-        TJobLink::StopAll();
+    TJobLink::StopAll();
 }

@@ -102,6 +102,10 @@ private:
     void FormShow();
     void NewMenu();
     void SaveSettings();
+    // Puts what the settings file keeps into m_settings, without writing it.
+    void storeSettings();
+    // Asks each child whether it may close, as the close sequence does.
+    bool childrenMayClose() const;
     kestova::CompileOptions compileOptions() const;
 
     // Command handlers.
