@@ -3,6 +3,7 @@
 #include "files/caption.h"
 #include "base/errors.h"
 #include "output/process.h"
+#include "run/runplan.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -92,11 +93,19 @@ int directoryError(const std::string &dir)
 
 } // namespace
 
-void startInterpreter(std::string_view interpreterField, std::string_view caption)
+void startInterpreter(std::string_view interpreterField, std::string_view caption, std::string_view compilerDirectory)
 {
+    const std::string dir = directoryPart(caption);
+    if (const int err = directoryError(dir))
+        throw EInOutError(err);
     std::vector<std::string> command = splitShellWords(interpreterField);
+    // An empty field means the launcher Run in Output Window would take.
+    if (command.empty()) {
+        const char *path = std::getenv("PATH");
+        command = javaLauncher("", compilerDirectory, path ? path : "");
+    }
     command.push_back(className(caption));
-    if (const int err = startIn(directoryPart(caption), inTerminalWindow(std::move(command))))
+    if (const int err = startIn(dir, inTerminalWindow(std::move(command))))
         throw EInOutError(err);
 }
 

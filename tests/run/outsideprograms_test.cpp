@@ -175,7 +175,7 @@ TEST_F(RunCommand, InterpreterArgumentsArriveAsData)
     for (const char *keys : {"enter", "none"}) {
         setenv("RUN_TERMINAL_KEYS", keys, 1);
         const fs::path record = recordTo(std::string("record-") + keys);
-        startInterpreter(field, caption);
+        startInterpreter(field, caption, "");
         EXPECT_EQ(awaitRecord(record), expected) << keys;
         EXPECT_EQ(awaitTerminalClosed(), "x-terminal-emulator") << keys;
         EXPECT_EQ(slurp(screen), "\n" + prompt) << keys;
@@ -195,7 +195,7 @@ TEST_F(RunCommand, TerminalStaysOpenUntilEnter)
     setenv("RUN_TERMINAL_KEYS", keys.c_str(), 1);
     const fs::path record = recordTo("record");
 
-    startInterpreter(recorder, (dir / "Hold.java").string());
+    startInterpreter(recorder, (dir / "Hold.java").string(), "");
     EXPECT_EQ(awaitRecord(record), (Words{dir.string(), "Hold"}));
     EXPECT_TRUE(eventually([&] { return slurp(screen) == "\n" + prompt; })) << slurp(screen);
     EXPECT_FALSE(fs::exists(screen.string() + ".ended")) << "the window closed before Enter";
@@ -231,7 +231,7 @@ TEST_F(RunCommand, TerminalChoice)
 
         if (c.relative)
             fs::current_path(docDir);
-        startInterpreter("'" + recorder + "' -v", (docDir / "Main.java").string());
+        startInterpreter("'" + recorder + "' -v", (docDir / "Main.java").string(), "");
         fs::current_path(startDir);
         EXPECT_EQ(awaitRecord(record), (Words{docDir.string(), "-v", "Main"})) << round;
         if (c.terminal) {
@@ -243,18 +243,44 @@ TEST_F(RunCommand, TerminalChoice)
     }
 }
 
-TEST_F(RunCommand, EmptyInterpreterFieldRunsTheClassName)
+// An empty field names no program: the class runs with the java beside the
+// compiler, else the one on PATH, as Run in Output Window finds it; never the
+// class name as a program. With no java anywhere it says so.
+TEST_F(RunCommand, EmptyInterpreterFieldRunsJava)
 {
-    const fs::path bin = dir / "bin";
-    fs::create_directories(bin);
-    fs::create_symlink(recorder, bin / "Hello");
+    const fs::path bin = dir / "bin", jdk = dir / "jdk" / "bin", work = dir / "work";
+    for (const fs::path &d : {bin, jdk, work})
+        fs::create_directories(d);
+    // Each java says which it is before its arguments.
+    const auto launcher = [&](const fs::path &at, const std::string &which) {
+        std::ofstream(at) << "#!/bin/sh\nexec '" << recorder << "' " << which << " \"$@\"\n";
+        fs::permissions(at, fs::perms::owner_all);
+    };
+    launcher(jdk / "java", "jdk");
+    launcher(bin / "java", "path");
+    launcher(bin / "Hello", "class-name");
     usePath(terminalDir.string() + ":" + bin.string());
-    fs::create_directories(dir / "work");
-    const fs::path record = recordTo("record");
+    const std::string caption = (work / "Hello.java").string();
 
-    startInterpreter("", (dir / "work" / "Hello.java").string());
-    EXPECT_EQ(awaitRecord(record), (Words{(dir / "work").string()}));
-    awaitTerminalClosed();
+    const struct { std::string field, compilerDirectory, which; } cases[] = {
+        {"", jdk.string(), "jdk"},
+        {"  ", (dir / "nojdk").string(), "path"},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        const fs::path record = recordTo("record" + std::to_string(++round));
+        startInterpreter(c.field, caption, c.compilerDirectory);
+        EXPECT_EQ(awaitRecord(record), (Words{work.string(), c.which, "Hello"})) << "row " << round;
+        awaitTerminalClosed();
+    }
+
+    usePath(terminalDir.string());
+    try {
+        startInterpreter("", caption, (dir / "nojdk").string());
+        ADD_FAILURE() << "started without a java";
+    } catch (const KvError &e) {
+        EXPECT_NE(std::string(e.what()).find("No Java launcher found"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(RunCommand, DirectoryThatCannotBeEnteredStartsNothing)
@@ -268,7 +294,7 @@ TEST_F(RunCommand, DirectoryThatCannotBeEnteredStartsNothing)
     const fs::path refused = recordTo("refused");
     for (const auto &c : cases) {
         try {
-            startInterpreter(recorder, c.caption);
+            startInterpreter(recorder, c.caption, "");
             ADD_FAILURE() << c.caption << " was accepted";
         } catch (const EInOutError &e) {
             EXPECT_EQ(e.errorCode(), c.err) << c.caption;
@@ -278,7 +304,7 @@ TEST_F(RunCommand, DirectoryThatCannotBeEnteredStartsNothing)
     }
     // A start made after them shows up; theirs never did.
     const fs::path record = recordTo("record");
-    startInterpreter(recorder, (dir / "Hello.java").string());
+    startInterpreter(recorder, (dir / "Hello.java").string(), "");
     awaitRecord(record);
     awaitTerminalClosed();
     EXPECT_FALSE(fs::exists(refused));
@@ -320,8 +346,7 @@ TEST_F(RunCommand, FailedStartsAreNotReported)
     const fs::path never = recordTo("never");
     EXPECT_NO_THROW(startBrowser(recorder, (dir / "missing" / "page.html").string()));
     usePath(empty.string());
-    EXPECT_NO_THROW(startInterpreter((dir / "no-java").string(), caption));
-    EXPECT_NO_THROW(startInterpreter("", caption));
+    EXPECT_NO_THROW(startInterpreter((dir / "no-java").string(), caption, ""));
     EXPECT_EQ(fs::current_path(), startDir);
     // A browser started after them shows up; the one refused its directory never did.
     const fs::path record = recordTo("record");
@@ -336,7 +361,7 @@ TEST_F(RunCommand, NoZombiesAfterManyStarts)
     const std::string caption = (dir / "Hello.java").string();
     for (int i = 0; i < 50; ++i) {
         if (i % 2)
-            startInterpreter("/bin/true", caption);
+            startInterpreter("/bin/true", caption, "");
         else
             startBrowser("/bin/true", caption);
     }
@@ -363,7 +388,7 @@ TEST_F(RunCommand, RealJavaRunsInTheSourceDirectory)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "javac failed";
     setenv("RUN_TERMINAL_KEYS", "none", 1);
 
-    startInterpreter("/usr/bin/java", source.string());
+    startInterpreter("/usr/bin/java", source.string(), "");
     EXPECT_EQ(awaitFile(docDir / "marker.txt"), "ran");
     awaitTerminalClosed();
     EXPECT_FALSE(fs::exists(startDir / "marker.txt"));

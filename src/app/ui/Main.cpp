@@ -512,7 +512,7 @@ void TMainForm::InterpreterItemClick()
 {
     if (TMDIChild *editor = ActiveEditor())
         kestova::startInterpreter(CompileOptForm->Interpreter->text().toStdString(),
-                                  editor->Caption().toStdString());
+                                  editor->Caption().toStdString(), CompileOptForm->JavaPath->text().toStdString());
 }
 
 void TMainForm::NewMenu()
