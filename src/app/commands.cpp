@@ -63,8 +63,9 @@ constexpr MenuItemDef helpItems[] = {
 constexpr MenuDef menus[] = {
     {"File1", "&File", "File related commands", fileItems},
     {"Edit1", "&Edit", "", editItems},
-    {"Java1", "Java", "", javaItems},
-    {"Run1", "Run", "", runItems},
+    // Alt+J and Alt+R open these two, as Alt and the underlined letter open the others.
+    {"Java1", "&Java", "", javaItems},
+    {"Run1", "&Run", "", runItems},
     {"Window1", "&Window", "Window related commands such as Tile and Cascade", windowItems},
     {"Help1", "&Help", "Help topics", helpItems},
 };

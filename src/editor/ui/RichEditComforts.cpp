@@ -180,7 +180,18 @@ void TRichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QsciScintilla::keyPressEvent(event);
+    // A key held with Ctrl, Alt or Meta is a command: one that no command
+    // takes goes on to the window (a menu's access key among them), never
+    // into the text as its letter.
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QKeyEvent command(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                          event->nativeVirtualKey(), event->nativeModifiers(), QString(), event->isAutoRepeat(),
+                          static_cast<quint16>(event->count()));
+        QsciScintilla::keyPressEvent(&command);
+        event->setAccepted(command.isAccepted());
+    } else {
+        QsciScintilla::keyPressEvent(event);
+    }
     // What was typed counts as styled at once: the paint that follows then
     // finds the long line laid out as it is, instead of checking it again.
     if (m_longLines)

@@ -185,6 +185,12 @@ private slots:
             const QString caption = item(*form, QLatin1String(command))->text().remove(QLatin1Char('&'));
             QVERIFY2(menuItems.contains(caption), command);
         }
+        // The menus go by their captions, without the access keys' marks,
+        // which the visible titles underline.
+        for (const char *caption : {"File", "Edit", "Java", "Run", "Window", "Help"})
+            QVERIFY2(menuItems.contains(QLatin1String(caption)), caption);
+        for (const auto &[name, key] : {std::pair("Java1", Qt::Key_J), std::pair("Run1", Qt::Key_R)})
+            QCOMPARE(QKeySequence::mnemonic(menu(*form, QLatin1String(name))->title()), QKeySequence(Qt::ALT | key));
 
         // The text controls go by their window's caption, as it changes.
         const auto nameOf = [](QWidget *w) {

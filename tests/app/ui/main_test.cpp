@@ -67,7 +67,7 @@ private slots:
         QStringList titles;
         for (QAction *a : form->menuBar()->actions())
             titles << a->text();
-        QCOMPARE(titles, (QStringList{"&File", "&Edit", "Java", "Run", "&Window", "&Help"}));
+        QCOMPARE(titles, (QStringList{"&File", "&Edit", "&Java", "&Run", "&Window", "&Help"}));
         QStringList file;
         for (QAction *a : menu(*form, "File1")->actions())
             file << (a->isSeparator() ? QStringLiteral("-") : a->text());

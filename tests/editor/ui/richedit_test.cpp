@@ -9,6 +9,7 @@
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
 #include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -360,6 +361,37 @@ private slots:
         TRichEdit *other = open("small.txt", "small\n");
         QCOMPARE(QByteArray(other->Bytes().data(), qsizetype(other->Bytes().size())), QByteArray("small\n"));
         QVERIFY(prompts->messages.isEmpty());
+    }
+
+    // A key held with Ctrl, Alt or Meta is a command, never a letter typed:
+    // one no command takes leaves the text alone, and Alt with a menu's
+    // access letter opens that menu.
+    void keysWithCommandModifiersTypeNothing()
+    {
+        TRichEdit *edit = open("Keys.java", "class Keys {}\n");
+        QApplication::setActiveWindow(form.get());
+        edit->setFocus();
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> commands[] = {
+            {Qt::Key_Q, Qt::AltModifier},
+            {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier},
+            {Qt::Key_5, Qt::AltModifier},
+            {Qt::Key_Q, Qt::MetaModifier},
+            {Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier},
+        };
+        for (const auto &[key, modifiers] : commands)
+            QTest::keyClick(edit, key, modifiers);
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), QByteArray("class Keys {}\n"));
+        QVERIFY(!edit->Modified());
+        QTest::keyClick(edit, Qt::Key_Q);
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), QByteArray("qclass Keys {}\n"));
+
+        for (const char *name : {"Java1", "Run1"}) {
+            QMenu *shown = menu(*form, name);
+            QTest::keyClick(edit, shown->title().at(1).toLatin1() - 'A' + Qt::Key_A, Qt::AltModifier);
+            QTRY_VERIFY2(shown->isVisible(), name);
+            shown->hide();
+        }
+        QCOMPARE(QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())), QByteArray("qclass Keys {}\n"));
     }
 
     void aFileThatCannotBeReadSaysSo()
