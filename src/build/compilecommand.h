@@ -39,4 +39,9 @@ struct CompileCommand {
 CompileCommand compileCommand(const CompileOptions &options, std::string_view caption,
                               std::string_view currentDirectory, SourceEncoding encoding);
 
+// Whether javac takes the file captioned `caption` as a source: its name
+// ends in ".java", in that letter case, after at least one other character.
+// Anything else javac refuses as an "invalid flag".
+bool isJavaSource(std::string_view caption);
+
 } // namespace kestova

@@ -209,3 +209,14 @@ TEST(CompileCommandLine, NamesTheEncodingTheDocumentIsShownIn)
     EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Utf8).argv,
               (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "/s/A.java"}));
 }
+
+// javac takes a source only by its ".java" name; anything else it refuses
+// as an option it does not know.
+TEST(CompileCommandLine, OnlyJavaSourcesAreCompiled)
+{
+    for (const char *caption : {"Hello.java", "/home/u/shop/Main.java", "my dir.java/A.java", "a b.java"})
+        EXPECT_TRUE(isJavaSource(caption)) << caption;
+    for (const char *caption : {"page.html", "/home/u/Hello.JAVA", "Hello.jav", "NONAME1", ".java", "/src/.java",
+                                "Hello.java.txt", "/work.java/readme"})
+        EXPECT_FALSE(isJavaSource(caption)) << caption;
+}

@@ -24,6 +24,7 @@
 #include "base/filefilter.h"
 #include "app/placement.h"
 #include "run/outsideprograms.h"
+#include "colouring/language.h"
 #include "build/switches.h"
 #include "files/sessionlists.h"
 
@@ -812,6 +813,10 @@ void TMainForm::CompileItemClick()
 bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
 {
     editor->RefuseWhileLoading();
+    if (!kestova::isJavaSource(editor->Caption().toStdString())) {
+        m_prompts.message(QStringLiteral("Only Java sources can be compiled."));
+        return false;
+    }
     if (editor->RichEdit1->Modified()) {
         const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
                                               QStringLiteral("  Save changes before compiling?"));
@@ -866,11 +871,30 @@ kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
     return kestova::planRun(settings);
 }
 
+TMDIChild *TMainForm::programOfActiveWindow() const
+{
+    TDocumentWindow *active = ActiveDocument();
+    if (auto *editor = qobject_cast<TMDIChild *>(active))
+        return editor;
+    // An output window runs the file of the editor it belongs to.
+    for (TDocumentWindow *document : Documents())
+        if (auto *editor = qobject_cast<TMDIChild *>(document);
+            editor && active && (editor->OutputForm == active || editor->RunForm == active))
+            return editor;
+    return nullptr;
+}
+
 void TMainForm::RunInOutputWindowItemClick()
 {
-    TMDIChild *editor = ActiveEditor();
+    TMDIChild *editor = programOfActiveWindow();
     if (!editor) {
         m_prompts.message(QStringLiteral("Nothing to run!"));
+        return;
+    }
+    // A page is run by showing it; no output window ever belongs to one,
+    // so its editor is the active window.
+    if (kestova::languageForFileName(editor->Caption().toStdString()) == kestova::Language::Html) {
+        BrowserItemClick();
         return;
     }
     const kestova::RunPlan plan = runPlan(editor);

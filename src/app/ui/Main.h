@@ -102,6 +102,10 @@ private:
     void FormShow();
     void NewMenu();
     void SaveSettings();
+    // The editor whose program F5 runs from the active window: an editor
+    // itself, the editor a compile's or a run's window belongs to; none for
+    // anything else.
+    TMDIChild *programOfActiveWindow() const;
     // Puts what the settings file keeps into m_settings, without writing it.
     void storeSettings();
     // Asks each child whether it may close, as the close sequence does.

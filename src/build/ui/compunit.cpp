@@ -19,7 +19,8 @@
 int RunningReaders = 0;
 bool TCompOutForm::ReadMessages = true;
 
-TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner) : TDocumentWindow(prompts), m_prompts(prompts)
+TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner)
+    : TDocumentWindow(prompts), m_prompts(prompts), m_owner(owner)
 {
     Diagnostics = new TDiagnosticList(RichEdit1);
     m_pacer = new TPaintPacer(RichEdit1);
@@ -162,8 +163,13 @@ void TCompOutForm::ReaderDone()
             m_prompts.message(done);
         else
             emit QuietlyDone(done);
-        if (self)
-            CloseAgreed();
+        if (!self)
+            return;
+        // The user goes on with the file compiled, not with whichever
+        // window the area would pick.
+        if (QMdiArea *area = mdiArea(); area && area->activeSubWindow() == this && m_owner)
+            area->setActiveSubWindow(m_owner);
+        CloseAgreed();
         return;
     }
     if (VerdictInBox)

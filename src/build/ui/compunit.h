@@ -93,6 +93,7 @@ private:
     void TakeFound(kestova::ParsedPiece &found, long long streamStart);
 
     Prompts &m_prompts;
+    QPointer<TMDIChild> m_owner; // the editor whose file is compiled
     QPointer<TJobLink> m_link;
     int m_readersRunning = 0;
     // Whether the compiler printed anything: the verdict goes by this, never

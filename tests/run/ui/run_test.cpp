@@ -73,6 +73,31 @@ private slots:
         QVERIFY(!QFile::exists(record));
     }
 
+    // F5 on a page shows it in the browser; Compile, or F5 on anything but
+    // a Java source, says what it compiles and starts no compiler.
+    void pagesAreShownAndOnlyJavaSourcesCompiled()
+    {
+        const QString page = dir->filePath("page.html");
+        writeAll(page, "<p>hi</p>\n");
+        form->OpenEditor(page, true);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(recorded(), (QStringList{QDir(dir->path()).canonicalPath(), page}));
+        QVERIFY(prompts->messages.isEmpty());
+
+        const QString notes = dir->filePath("notes.txt");
+        writeAll(notes, "x\n");
+        form->OpenEditor(notes, true);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        form->OpenEditor(page, true);
+        item(*form, "CompileItem")->trigger();
+        item(*form, "FileNewItem")->trigger();
+        button(*form, "CompileBtn")->click();
+        QCOMPARE(prompts->messages, QStringList(3, QStringLiteral("Only Java sources can be compiled.")));
+        QCOMPARE(form->Documents().size(), 4); // the four editors, no output window
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
     void nothingWithoutAnEditorWindow()
     {
         item(*form, "BrowserItem")->trigger();

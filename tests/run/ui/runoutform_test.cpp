@@ -326,6 +326,55 @@ private slots:
         QVERIFY(!runWindow(*form));
     }
 
+    // F5 runs the program of the active window: an editor's file, the file
+    // of a compile's or a run's window; from a run's window its program
+    // again. A compile whose window closed itself leaves its editor active.
+    void f5RunsTheActiveWindowsProgram()
+    {
+        const QString hello = dir->write("Hello.java", "public class Hello { public static void main(String[] a) {} }\n");
+        const QString main = dir->write("shop/Main.java", "package shop;\npublic class Main {\n"
+                                                          "  public static void main(String[] a) {} }\n");
+        const QString old = dir->write("Old.java", "public class Old { public static void main(String[] a) {\n"
+                                                   "  Integer i = new Integer(1); } }\n");
+        const auto ranLast = [&] {
+            TRunOutForm *found = nullptr;
+            [&] {
+                QTRY_VERIFY_WITH_TIMEOUT((found = qobject_cast<TRunOutForm *>(form->ActiveDocument())) &&
+                                             !found->Running(), javaTimeout);
+            }();
+            return found ? found->Caption() : QString();
+        };
+        const auto f5 = [&] { item(*form, "RunInOutputWindowItem")->trigger(); };
+        QMdiArea *area = form->findChild<QMdiArea *>();
+
+        form->OpenEditor(hello, true);
+        f5();
+        QCOMPARE(ranLast(), QStringLiteral("Hello exited with code 0"));
+        form->OpenEditor(main, true);
+        TMDIChild *mainEditor = form->ActiveEditor();
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(main + " done compiling."), javaTimeout);
+        QTRY_VERIFY(!mainEditor->OutputForm);
+        QCOMPARE(form->ActiveEditor(), mainEditor);
+        f5();
+        QCOMPARE(ranLast(), QStringLiteral("shop.Main exited with code 0"));
+        TRunOutForm *mainRun = mainEditor->RunForm;
+        // From the run's own window: its program again.
+        f5();
+        QCOMPARE(ranLast(), QStringLiteral("shop.Main exited with code 0"));
+        QVERIFY(mainEditor->RunForm != mainRun);
+
+        // A compile's window that stays: its file.
+        form->OpenEditor(old, true);
+        TMDIChild *oldEditor = form->ActiveEditor();
+        item(*form, "CompileItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(oldEditor->OutputForm && !oldEditor->OutputForm->ReadersRunning(), javaTimeout);
+        area->setActiveSubWindow(oldEditor->OutputForm);
+        f5();
+        QCOMPARE(ranLast(), QStringLiteral("Old exited with code 0"));
+        QVERIFY(prompts->errors.isEmpty());
+    }
+
     // A compile that prints an error keeps the program from running.
     void compileErrorsPreventTheRun()
     {
