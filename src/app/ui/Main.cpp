@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -433,17 +435,39 @@ void TMainForm::loadSettings()
         EditorFont.setFamily(face);
     if (const int size = m_settings.integer(Setting::FontSize); size > 0)
         EditorFont.setPointSize(size);
-    // Each applied as soon as it is read; Left and Top place the frame.
     resize(width(), m_settings.integer(Setting::Height));
     resize(m_settings.integer(Setting::Width), height());
-    move(m_settings.integer(Setting::Left), y());
-    move(x(), m_settings.integer(Setting::Top));
+    placeFrame(m_settings.integer(Setting::Left), m_settings.integer(Setting::Top));
     auto boxes = CompileOptForm->Switches();
     kestova::ApplyOptionsText(m_settings.text(Setting::CompilerOptions), boxes);
     CompileOptForm->SetSwitches(boxes);
     LastFile = settingText(m_settings, Setting::LastFileName);
     NewMenu();
     fillRecentMenu();
+}
+
+void TMainForm::placeFrame(int left, int top)
+{
+    // Left and Top are the frame's outer place, as x() and y() give it back
+    // at Exit. The frame's place is asked for as such: before the window
+    // manager has told its frame's size, a move() would place the inside of
+    // the frame there, and the window would creep up by its title bar at
+    // every start.
+    const QRect frame = frameGeometry();
+    const int titleBar = std::max(geometry().top() - frame.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    std::vector<kestova::Place> screens;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const QRect r = screen->availableGeometry();
+        screens.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    // A title bar off every screen could not be taken to move the window back.
+    constexpr int grip = 64;
+    const auto placed =
+        kestova::restoredFramePlace({left, top, frame.width(), frame.height()}, screens, titleBar, grip);
+    if (QWindow *window = windowHandle())
+        window->setFramePosition({placed.x, placed.y});
+    else
+        move(placed.x, placed.y);
 }
 
 void TMainForm::firstStart()

@@ -102,6 +102,9 @@ private:
     void FormShow();
     void NewMenu();
     void SaveSettings();
+    // Puts the frame's outer top left corner at `left`, `top`, or onto the
+    // nearest screen when its title bar would be on none.
+    void placeFrame(int left, int top);
     // The editor whose program F5 runs from the active window: an editor
     // itself, the editor a compile's or a run's window belongs to; none for
     // anything else.

@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(form->editorFont().pointSize(), 12);
         QCOMPARE(form->width(), 600);
         QCOMPARE(form->height(), 0x190);
-        QCOMPARE(form->x(), -5);
+        QTRY_COMPARE(form->x(), -5); // the frame is placed by the platform, in its own time
         QCOMPARE(form->lastFile(), QStringLiteral("/tmp/Last File.java"));
         QStringList file;
         for (QAction *a : menu(*form, "File1")->actions())
