@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -49,19 +50,117 @@ long documentOptions(kestova::Language language, long long size)
                : QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT;
 }
 
+// What a screen reader, an on-screen keyboard or dictation finds in the text
+// control: the control's own interface, except that text put in through it
+// must be text the document can hold. The control's own would turn a
+// character a Latin-1 document cannot hold into a '?' before the document
+// ever sees it; here it is refused as typing refuses it.
+class GuardedTextAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+public:
+    GuardedTextAccessible(TRichEdit *edit, QAccessibleInterface *own)
+        : QAccessibleWidget(edit, QAccessible::EditableText), m_edit(edit), m_own(own),
+          m_text(own->textInterface()), m_editable(own->editableTextInterface())
+    {
+    }
+    ~GuardedTextAccessible() override { QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(m_own)); }
+
+    QAccessible::State state() const override { return m_own->state(); }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    void deleteText(int startOffset, int endOffset) override { m_editable->deleteText(startOffset, endOffset); }
+    void insertText(int offset, const QString &text) override
+    {
+        if (admits(text))
+            m_editable->insertText(offset, text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString &text) override
+    {
+        if (admits(text))
+            m_editable->replaceText(startOffset, endOffset, text);
+    }
+
+    void selection(int index, int *startOffset, int *endOffset) const override
+    {
+        m_text->selection(index, startOffset, endOffset);
+    }
+    int selectionCount() const override { return m_text->selectionCount(); }
+    void addSelection(int startOffset, int endOffset) override { m_text->addSelection(startOffset, endOffset); }
+    void removeSelection(int index) override { m_text->removeSelection(index); }
+    void setSelection(int index, int startOffset, int endOffset) override
+    {
+        m_text->setSelection(index, startOffset, endOffset);
+    }
+    int cursorPosition() const override { return m_text->cursorPosition(); }
+    void setCursorPosition(int position) override { m_text->setCursorPosition(position); }
+    QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+    QString text(int startOffset, int endOffset) const override { return m_text->text(startOffset, endOffset); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                             int *endOffset) const override
+    {
+        return m_text->textBeforeOffset(offset, boundary, startOffset, endOffset);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                            int *endOffset) const override
+    {
+        return m_text->textAfterOffset(offset, boundary, startOffset, endOffset);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
+                         int *endOffset) const override
+    {
+        return m_text->textAtOffset(offset, boundary, startOffset, endOffset);
+    }
+    int characterCount() const override { return m_text->characterCount(); }
+    QRect characterRect(int offset) const override { return m_text->characterRect(offset); }
+    int offsetAtPoint(const QPoint &point) const override { return m_text->offsetAtPoint(point); }
+    void scrollToSubstring(int startIndex, int endIndex) override { m_text->scrollToSubstring(startIndex, endIndex); }
+    QString attributes(int offset, int *startOffset, int *endOffset) const override
+    {
+        return m_text->attributes(offset, startOffset, endOffset);
+    }
+
+private:
+    // A read-only control refuses every edit itself, saying nothing.
+    bool admits(const QString &text) const { return !m_edit || m_edit->isReadOnly() || m_edit->Admits(text); }
+
+    QPointer<TRichEdit> m_edit;
+    QAccessibleInterface *m_own; // the control's own, in the accessibility cache; ours to delete
+    QAccessibleTextInterface *m_text;
+    QAccessibleEditableTextInterface *m_editable;
+};
+
 // The control's own accessible text interface counts the characters from the
 // start of the document at every keystroke and every caret move, even with no
 // assistive technology listening: typing near the end of a big file, or
 // compiler output streaming in, then costs time in proportion to the whole
 // text. While nothing listens, a plain editable-text interface (name, role,
-// state) serves instead; once a screen reader is active, the full one is made.
-QAccessibleInterface *plainAccessible(const QString &, QObject *object)
+// state) serves instead; once a screen reader is active, the full one is made,
+// guarded as above.
+QAccessibleInterface *textAccessible(const QString &, QObject *object)
 {
-    if (QAccessible::isActive())
+    // Set while the control's own interface is being made, which asks the
+    // factories again: then this one stands aside.
+    static bool makingOwn = false;
+    auto *edit = qobject_cast<TRichEdit *>(object);
+    if (!edit || makingOwn)
         return nullptr;
-    if (auto *edit = qobject_cast<TRichEdit *>(object))
+    if (!QAccessible::isActive())
         return new QAccessibleWidget(edit, QAccessible::EditableText);
-    return nullptr;
+    makingOwn = true;
+    QAccessibleInterface *own = QAccessible::queryAccessibleInterface(edit);
+    makingOwn = false;
+    // Never without them: the control's own implements both.
+    if (!own || !own->textInterface() || !own->editableTextInterface())
+        return nullptr;
+    return new GuardedTextAccessible(edit, own);
 }
 
 } // namespace
@@ -70,7 +169,7 @@ TRichEdit::TRichEdit(QWidget *parent) : QsciScintilla(parent)
 {
     // Installed after the control's own factory, so it is asked first.
     static const bool installed = [] {
-        QAccessible::installFactory(plainAccessible);
+        QAccessible::installFactory(textAccessible);
         return true;
     }();
     (void)installed;

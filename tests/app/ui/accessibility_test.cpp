@@ -8,6 +8,7 @@
 #include "search/ui/FindReplace.h"
 #include "app/ui/Main.h"
 #include "editor/ui/RichEdit.h"
+#include "editor/textprobe.h"
 #include "build/ui/compunit.h"
 #include "output/ui/OutputView.h"
 #include "run/ui/RunOutForm.h"
@@ -18,6 +19,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -321,6 +323,40 @@ private slots:
         int start = -1, end = -1;
         text->selection(0, &start, &end);
         QCOMPARE(std::pair(start, end), std::pair(1, 4));
+    }
+
+    // Text put in through the reader's interface, as an on-screen keyboard
+    // or dictation puts it, meets the rule typed text meets: a Latin-1
+    // document never takes a character it cannot hold, so none can reach the
+    // file as "?"; the refusal is told as typing's is.
+    void textPutInByAReaderFitsTheDocument()
+    {
+        const QString file = dir->filePath(QStringLiteral("Cafe.java"));
+        writeAll(file, "caf\xe9\n"); // not UTF-8: shown as Latin-1
+        form->OpenEditor(file, true);
+        TMDIChild *editor = form->ActiveEditor();
+        TRichEdit *edit = editor->RichEdit1;
+        QCOMPARE(edit->Encoding(), kestova::SourceEncoding::Latin1);
+        const auto bytes = [edit] { return QByteArray(edit->Bytes().data(), qsizetype(edit->Bytes().size())); };
+        QAccessibleEditableTextInterface *editable = QAccessible::queryAccessibleInterface(edit)->editableTextInterface();
+        QVERIFY(editable);
+
+        const int beeps = prompts->beeps;
+        editable->insertText(0, QString::fromUtf8("\xe2\x82\xac ")); // the euro sign
+        QVERIFY(!editor->InputNote->text().isEmpty());
+        editable->replaceText(0, 3, QString::fromUtf8("t\xc5\x8d")); // o with a macron
+        QCOMPARE(bytes(), QByteArray("caf\xe9\n"));
+        QVERIFY(!edit->Modified());
+        QCOMPARE(prompts->beeps, beeps + 2);
+
+        // What it can hold goes in, byte for byte.
+        editable->insertText(0, QString::fromUtf8("\xc3\xa0 ")); // a with a grave accent
+        editable->replaceText(2, 5, QStringLiteral("tea"));
+        QCOMPARE(bytes(), QByteArray("\xe0 tea\xe9\n"));
+        QVERIFY(editor->InputNote->text().isEmpty());
+        item(*form, QStringLiteral("FileSaveItem"))->trigger();
+        QCOMPARE(readAll(file), QByteArray("\xe0 tea\xe9\n"));
+        editor->close();
     }
 
     // The notices a reader needs cost time at every keystroke in a big
