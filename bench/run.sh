@@ -255,3 +255,23 @@ cmake --build "$build" --target bench_focuscheck >/dev/null
     printf "focus back, 50 windows: check %.3f ms, worst %.3f ms (goal < 5 ms) vs 50 stat() calls %.3f ms = %.1fx and an idle event-loop turn %.3f ms\n",
       v["check_ms"], v["check_max_ms"], v["stat_floor_ms"], v["check_ms"] / v["stat_floor_ms"], v["idle_floor_ms"]
     printf "focus back, 50 windows, one file rewritten by another program: %.2f ms with its reload\n", v["changed_ms"] }'
+
+# Exit with nothing running and nothing to ask, an editor window open: until
+# the frame is gone and until main() has returned, nine runs each, with the
+# settings file as the last Exit left it and with the frame moved since, so
+# that the settings file must be written (and synced) again.
+cmake --build "$build" --target bench_exit >/dev/null
+printf 'public class Hello { public static void main(String[] a) { } }\n' > "$work/Hello.java"
+"$build/bench/bench_exit" "$work/Hello.java" >/dev/null 2>&1 # writes the settings once
+for how in same --changed; do
+  for _ in $(seq 9); do
+    "$build/bench/bench_exit" "$work/Hello.java" $([ "$how" = same ] || echo "$how") 2>&1 | grep exit_ms | sed "s/^/$how /"
+  done
+done > "$work/exit"
+for how in same --changed; do
+  hidden=$(awk -v h="$how" '$1 == h { sub("hidden_ms=", "", $2); print $2 }' "$work/exit" | median)
+  ended=$(awk -v h="$how" '$1 == h { sub("exit_ms=", "", $3); print $3 }' "$work/exit" | median)
+  awk -v h="$how" -v a="$hidden" -v b="$ended" 'BEGIN{
+    printf "exit, settings %s: frame gone after %.1f ms, main() returned after %.1f ms (goal < 100 ms)\n",
+      (h == "same" ? "as left" : "changed"), a, b }'
+done
