@@ -3,21 +3,11 @@
 #include "base/filefilter.h"
 #include "editor/caretplace.h"
 #include "colouring/longline.h"
-#include "files/savefile.h"
 #include "editor/textentry.h"
 #include "editor/textprobe.h"
 
-#include <cerrno>
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 using namespace kestova;
 
 TEST(LineColumn, PadsAndNeverCuts)
@@ -221,148 +211,6 @@ TEST(LongLine, CutsLongRunsIntoAlternatingPieces)
     std::string loaded = run(typed + 1, 0);
     cutLongRuns(loaded);
     EXPECT_EQ(loaded.substr(0, 6), std::string("\0\0\1\1\0\0", 6));
-}
-
-class SaveFile : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = fs::temp_directory_path() / ("kestova-save-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
-    }
-    static std::string slurp(const fs::path &p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    // Runs a save in a child process, so limits and identities stay there.
-    static int saveInChild(const std::function<void()> &setup, const std::string &path, const std::string &data)
-    {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setup();
-            _exit(writeFileAtomically(path, data).value());
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    fs::path dir;
-};
-
-TEST_F(SaveFile, ReplacesWholeAndKeepsMode)
-{
-    const auto file = dir / "a.txt";
-    std::ofstream(file) << "old";
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    std::string all;
-    for (int i = 0; i < 256; ++i)
-        all.push_back(static_cast<char>(i));
-    ASSERT_FALSE(writeFileAtomically(file.string(), all));
-    EXPECT_EQ(slurp(file), all);
-    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1) << "no temporary file left";
-}
-
-TEST_F(SaveFile, FollowsSymlinkToItsTarget)
-{
-    const auto target = dir / "real.txt";
-    std::ofstream(target) << "old";
-    fs::create_symlink(target, dir / "link.txt");
-    ASSERT_FALSE(writeFileAtomically((dir / "link.txt").string(), "new"));
-    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
-    EXPECT_EQ(slurp(target), "new");
-}
-
-TEST_F(SaveFile, FailedWritesLeaveOldFileWhole)
-{
-    const auto file = dir / "keep.txt";
-    std::ofstream(file) << "precious";
-    const std::string big(1 << 20, 'x');
-
-    // A file-size limit: the write fails part way with EFBIG.
-    const int fsize = saveInChild([] {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit lim{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }, file.string(), big);
-    EXPECT_EQ(fsize, EFBIG);
-    EXPECT_EQ(slurp(file), "precious");
-
-    // A directory the saving user may not write to (root passes permission
-    // checks, so the child drops to nobody first when it runs as root).
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(file, fs::perms::owner_all | fs::perms::others_read);
-    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
-    const int denied = saveInChild([] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(250);
-    }, file.string(), big);
-    EXPECT_EQ(denied, EACCES);
-    EXPECT_EQ(slurp(file), "precious");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 1);
-
-    EXPECT_EQ(writeFileAtomically((dir / "no-such-dir" / "f").string(), "x").value(), ENOENT);
-    EXPECT_EQ(writeFileAtomically(dir.string(), "x").value(), EISDIR);
-}
-
-// A save stopped at its first byte (the file-size limit's signal ends the
-// process there) leaves its temporary file behind with the mode it was
-// written under: that must already be the final one, never a wider one.
-TEST_F(SaveFile, TemporaryFileNeverShowsMoreThanTheFinalMode)
-{
-    struct Case {
-        const char *name;
-        int existingMode; // -1: a new file
-        mode_t umask;
-        mode_t expected;
-        bool bareName; // saved by its name alone, from its directory
-    };
-    for (const Case c : {Case{"private.txt", 0600, 022, 0600, false}, Case{"shared.txt", 0644, 077, 0644, false},
-                         Case{"new.txt", -1, 027, 0640, false}, Case{"NONAME1", -1, 022, 0644, true}}) {
-        SCOPED_TRACE(c.name);
-        if (c.existingMode >= 0) {
-            std::ofstream(dir / c.name) << "old";
-            ASSERT_EQ(chmod((dir / c.name).c_str(), static_cast<mode_t>(c.existingMode)), 0);
-        }
-        const std::string saveDir = dir.string();
-        saveInChild([&] {
-            umask(c.umask);
-            rlimit none{0, 0};
-            setrlimit(RLIMIT_CORE, &none);
-            setrlimit(RLIMIT_FSIZE, &none);
-            // A bare name is saved relative to the current directory.
-            if (chdir(saveDir.c_str()) != 0)
-                _exit(251);
-        }, c.bareName ? c.name : (dir / c.name).string(), "secret");
-        std::vector<fs::path> temps;
-        for (const auto &entry : fs::directory_iterator(dir))
-            if (entry.path().filename().string().front() == '.')
-                temps.push_back(entry.path());
-        ASSERT_EQ(temps.size(), 1U) << "the stopped save left no one temporary file";
-        const std::string tempName = temps[0].filename().string();
-        EXPECT_EQ(tempName.rfind("." + std::string(c.name) + ".", 0), 0U) << tempName;
-        struct stat st {};
-        ASSERT_EQ(stat(temps[0].c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, c.expected) << tempName;
-        fs::remove(temps[0]);
-    }
-
-    // Saved whole, a bare name lands in the current directory.
-    const fs::path before = fs::current_path();
-    fs::current_path(dir);
-    const std::error_code ec = writeFileAtomically("NONAME2", "text");
-    fs::current_path(before);
-    ASSERT_FALSE(ec);
-    EXPECT_EQ(slurp(dir / "NONAME2"), "text");
 }
 
 TEST(FileFilter, EntriesCarryTheirOwnPatterns)

@@ -355,7 +355,7 @@ void ProfileFile::write(std::span<const ProfileEntry> entries)
     // A directory that cannot be made shows as the write's own failure below.
     if (const auto slash = m_path.rfind('/'); slash != std::string::npos && slash > 0)
         std::filesystem::create_directories(m_path.substr(0, slash), ec);
-    if (writeFileAtomically(m_path, text))
+    if (saveFile(m_path, text))
         throw KvError("Unable to write to " + m_shownName);
 }
 

@@ -386,7 +386,7 @@ void TRichEdit::stopLoad()
 
 void TRichEdit::SaveToFile(const QString &fileName) const
 {
-    if (kestova::writeFileAtomically(QFile::encodeName(fileName).toStdString(), Bytes()))
+    if (kestova::saveFile(QFile::encodeName(fileName).toStdString(), Bytes()))
         throw kestova::KvError("Cannot create file " + fileName.toStdString());
 }
 
