@@ -18,6 +18,7 @@ public:
     void error(const QString &text) override { message(text); }
     Answer confirm(const QString &) override { return Answer::No; }
     bool ask(const QString &) override { return true; }
+    bool askYesNo(const QString &) override { return true; }
     std::optional<QString> openFile(Picker, const QString &, const QString &) override { return {}; }
     std::optional<QString> saveFile() override { return {}; }
     std::optional<QString> directory() override { return {}; }

@@ -31,6 +31,7 @@ public:
 
     std::deque<Answer> answers;
     QStringList yesNoQuestions;  // Yes/No questions, in order
+    QStringList yesNoTitles;     // the title of each
     std::deque<bool> yesNoAnswers; // an empty script answers No
     std::deque<std::optional<QString>> files;       // open and save pickers
     std::deque<std::optional<QString>> directories; // directory pickers
@@ -56,11 +57,8 @@ public:
         questions << text;
         return answers.empty() ? Answer::Cancel : take(answers);
     }
-    bool ask(const QString &text) override
-    {
-        yesNoQuestions << text;
-        return !yesNoAnswers.empty() && take(yesNoAnswers);
-    }
+    bool ask(const QString &text) override { return yesOrNo(QStringLiteral("Confirm"), text); }
+    bool askYesNo(const QString &text) override { return yesOrNo(applicationTitle, text); }
     std::optional<QString> openFile(Picker picker, const QString &filter, const QString &startName) override
     {
         openPickers << picker;
@@ -88,6 +86,12 @@ public:
     void beep() override { ++beeps; }
 
 private:
+    bool yesOrNo(const QString &title, const QString &text)
+    {
+        yesNoTitles << title;
+        yesNoQuestions << text;
+        return !yesNoAnswers.empty() && take(yesNoAnswers);
+    }
     // The next scripted answer; an empty script answers as Cancel would.
     // GCC 12 wrongly sees a moved std::optional<QString> as maybe uninitialised.
 #pragma GCC diagnostic push

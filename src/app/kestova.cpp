@@ -2,6 +2,7 @@
 #include "app/ui/Main.h"
 #include "base/ui/Prompts.h"
 #include "app/cmdline.h"
+#include "files/ui/FileName.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -35,7 +36,7 @@ int main(int argc, char *argv[])
     QtPrompts prompts;
     QStringList arguments{QApplication::applicationFilePath()};
     if (!line.file.empty())
-        arguments << QString::fromLocal8Bit(line.file.c_str());
+        arguments << qFileName(line.file);
     TMainForm mainForm(prompts, arguments);
     prompts.setParent(&mainForm);
     mainForm.show();

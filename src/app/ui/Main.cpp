@@ -20,6 +20,8 @@
 #include "app/commands.h"
 #include "base/errors.h"
 #include "files/disksnapshot.h"
+#include "files/savefile.h"
+#include "files/ui/FileName.h"
 #include "editor/editorsettings.h"
 #include "base/filefilter.h"
 #include "app/placement.h"
@@ -408,9 +410,11 @@ void TMainForm::reopenSession()
 
 namespace {
 
+// Most texts are paths: their bytes are kept as a file name's are, so that
+// each goes back to the file as it came, also where it is no UTF-8.
 QString settingText(const kestova::SettingValues &values, kestova::Setting setting)
 {
-    return QString::fromStdString(values.text(setting));
+    return qFileName(values.text(setting));
 }
 
 } // namespace
@@ -503,12 +507,12 @@ void TMainForm::storeSettings()
     // A size of zero or less would be ignored at the next start.
     if (EditorFont.pointSize() > 0)
         m_settings.set(Setting::FontSize, EditorFont.pointSize());
-    m_settings.set(Setting::LastFileName, LastFile.toStdString());
-    m_settings.set(Setting::CompilerPath, CompileOptForm->JavaPath->text().toStdString());
-    m_settings.set(Setting::DirectoryPath, CompileOptForm->DirectoryPath->text().toStdString());
-    m_settings.set(Setting::ClassPath, CompileOptForm->ClassPath->text().toStdString());
-    m_settings.set(Setting::Browser, CompileOptForm->BrowserPath->text().toStdString());
-    m_settings.set(Setting::Interpreter, CompileOptForm->Interpreter->text().toStdString());
+    m_settings.set(Setting::LastFileName, fileNameBytes(LastFile));
+    m_settings.set(Setting::CompilerPath, fileNameBytes(CompileOptForm->JavaPath->text()));
+    m_settings.set(Setting::DirectoryPath, fileNameBytes(CompileOptForm->DirectoryPath->text()));
+    m_settings.set(Setting::ClassPath, fileNameBytes(CompileOptForm->ClassPath->text()));
+    m_settings.set(Setting::Browser, fileNameBytes(CompileOptForm->BrowserPath->text()));
+    m_settings.set(Setting::Interpreter, fileNameBytes(CompileOptForm->Interpreter->text()));
     m_settings.set(Setting::CompilerOptions, kestova::OptionsText(CompileOptForm->Switches()));
     // The editor windows open now, the oldest first, so that the one used
     // last comes back in front.
@@ -530,14 +534,14 @@ void TMainForm::JavaOptions1Click()
 void TMainForm::BrowserItemClick()
 {
     if (TMDIChild *editor = ActiveEditor())
-        kestova::startBrowser(CompileOptForm->BrowserPath->text().toStdString(), editor->Caption().toStdString());
+        kestova::startBrowser(CompileOptForm->BrowserPath->text().toStdString(), fileNameBytes(editor->Caption()));
 }
 
 void TMainForm::InterpreterItemClick()
 {
     if (TMDIChild *editor = ActiveEditor())
         kestova::startInterpreter(CompileOptForm->Interpreter->text().toStdString(),
-                                  editor->Caption().toStdString(), CompileOptForm->JavaPath->text().toStdString());
+                                  fileNameBytes(editor->Caption()), fileNameBytes(CompileOptForm->JavaPath->text()));
 }
 
 void TMainForm::NewMenu()
@@ -574,8 +578,11 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     addChild(child);
     if (!loadFromDisk)
         return;
+    // What a save that was killed left beside it goes first.
+    const std::string bytes = fileNameBytes(fileName);
+    kestova::removeStaleTemporaries(bytes);
     // The file as it is before the load, so a change made meanwhile is noticed.
-    const auto seen = kestova::takeSnapshot(QFile::encodeName(fileName).toStdString());
+    const auto seen = kestova::takeSnapshot(bytes);
     // The steps after the load: at once, or when a big file's load ends.
     const auto loaded = [this, child, fileName, seen](bool ok) {
         if (!ok) {
@@ -638,7 +645,7 @@ TMDIChild *TMainForm::editorFor(const QString &fileName) const
 
 void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from)
 {
-    const QString fileName = QFile::decodeName(QByteArray::fromStdString(message.file));
+    const QString fileName = qFileName(message.file);
     TMDIChild *editor = editorFor(fileName);
     if (editor) {
         if (editor->isMinimized())
@@ -667,7 +674,7 @@ void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
     for (const kestova::FileRun &run : from->Files().runs()) {
         if (!lastFile || run.file != *lastFile) {
             lastFile = &run.file;
-            current = editorFor(QFile::decodeName(QByteArray::fromStdString(run.file)));
+            current = editorFor(qFileName(run.file));
         }
         if (current && (!only || current == only)) {
             marked.emplace_back(current, &run);
@@ -846,8 +853,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
                                               QStringLiteral("  Save changes before compiling?"));
         if (answer == Prompts::Answer::Cancel)
             return false;
-        if (answer == Prompts::Answer::Yes)
-            editor->Save();
+        if (answer == Prompts::Answer::Yes && !editor->Save())
+            return false;
     }
     // The marks of this file go, and those its previous compile left in others.
     const TDiagnosticList *previous = editor->OutputForm ? editor->OutputForm->Diagnostics : nullptr;
@@ -859,7 +866,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
         editor->OutputForm->close();
 
     const auto command = kestova::compileCommand(
-        compileOptions(), editor->Caption().toStdString(), QDir::currentPath().toStdString(),
+        compileOptions(), fileNameBytes(editor->Caption()), QDir::currentPath().toStdString(),
         editor->RichEdit1->Encoding());
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
@@ -885,7 +892,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
 kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
 {
     kestova::RunSettings settings;
-    settings.source = editor->Caption().toStdString();
+    settings.source = fileNameBytes(editor->Caption());
     settings.interpreter = CompileOptForm->Interpreter->text().toStdString();
     settings.compilerPath = CompileOptForm->JavaPath->text().toStdString();
     settings.outputDirectory = CompileOptForm->DirectoryPath->text().toStdString();
@@ -922,7 +929,7 @@ void TMainForm::RunInOutputWindowItemClick()
         return;
     }
     const kestova::RunPlan plan = runPlan(editor);
-    if (!editor->RichEdit1->Modified() && !kestova::needsCompile(editor->Caption().toStdString(), plan.classFile)) {
+    if (!editor->RichEdit1->Modified() && !kestova::needsCompile(fileNameBytes(editor->Caption()), plan.classFile)) {
         startRun(editor);
         return;
     }

@@ -40,10 +40,24 @@ Prompts::Answer QtPrompts::confirm(const QString &text)
     return Answer::Cancel;
 }
 
+namespace {
+
+bool yesOrNo(QWidget *parent, const QString &title, const QString &text)
+{
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+           QMessageBox::Yes;
+}
+
+} // namespace
+
 bool QtPrompts::ask(const QString &text)
 {
-    return QMessageBox::question(m_parent, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+    return yesOrNo(m_parent, QStringLiteral("Confirm"), text);
+}
+
+bool QtPrompts::askYesNo(const QString &text)
+{
+    return yesOrNo(m_parent, applicationTitle, text);
 }
 
 std::optional<QString> QtPrompts::openFile(Picker picker, const QString &filter, const QString &startName)

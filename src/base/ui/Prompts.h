@@ -28,6 +28,8 @@ public:
     virtual Answer confirm(const QString &text) = 0;
     // "Confirm" with Yes and No; true for Yes. Esc and the close box give No.
     virtual bool ask(const QString &text) = 0;
+    // A box titled "Tolvane" with Yes and No; true for Yes. Esc and the close box give No.
+    virtual bool askYesNo(const QString &text) = 0;
     // `filter` uses ";;" between entries, as Qt file dialogs do. A picker
     // given no start name starts where its own last choice was made, with
     // the filter then selected.
@@ -51,6 +53,7 @@ public:
     void error(const QString &text) override;
     Answer confirm(const QString &text) override;
     bool ask(const QString &text) override;
+    bool askYesNo(const QString &text) override;
     std::optional<QString> openFile(Picker picker, const QString &filter, const QString &startName) override;
     std::optional<QString> saveFile() override;
     std::optional<QString> directory() override;

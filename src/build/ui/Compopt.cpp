@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace {
 
@@ -78,6 +79,9 @@ QLineEdit *TCompileOptForm::addRow(QGridLayout &rows, int row, const QString &la
     auto *field = new QLineEdit(this);
     field->setObjectName(name);
     field->setAccessibleName(label);
+    // Values of any length, as the settings file holds them (the default
+    // would cut one at 32,767 characters, and the settings written at Exit with it).
+    field->setMaxLength(std::numeric_limits<int>::max());
     caption->setBuddy(field);
     auto *browse = new QToolButton(this);
     browse->setObjectName(QStringLiteral("SpeedButton%1").arg(row + 1));

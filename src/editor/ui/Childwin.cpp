@@ -5,6 +5,7 @@
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
 #include "base/errors.h"
+#include "files/ui/FileName.h"
 #include "run/ui/RunOutForm.h"
 
 #include <QFile>
@@ -54,12 +55,19 @@ void TMDIChild::RefuseWhileLoading() const
         throw kestova::KvError(Caption().toStdString() + " is still being loaded.");
 }
 
-void TMDIChild::Save()
+bool TMDIChild::Save()
 {
     RefuseWhileLoading();
+    // Another program's bytes would go without a word: the user says.
+    if (OnDisk &&
+        kestova::compareSnapshots(*OnDisk, kestova::takeSnapshot(fileNameBytes(Caption()))) ==
+            kestova::DiskChange::Changed &&
+        !m_prompts.askYesNo(Caption() + QStringLiteral(" was changed on disk by another program. Save over it?")))
+        return false;
     RichEdit1->SaveToFile(Caption());
     RichEdit1->SetModified(false);
     noteWritten();
+    return true;
 }
 
 void TMDIChild::SaveAs(const QString &fileName)
@@ -74,7 +82,7 @@ void TMDIChild::SaveAs(const QString &fileName)
 void TMDIChild::noteWritten()
 {
     // Our own save, seen as it now is on disk, is no outside change.
-    NoteFileState(kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString()));
+    NoteFileState(kestova::takeSnapshot(fileNameBytes(Caption())));
 }
 
 void TMDIChild::NoteFileState(const kestova::DiskSnapshot &seen)
@@ -86,7 +94,7 @@ void TMDIChild::NoteFileState(const kestova::DiskSnapshot &seen)
 
 void TMDIChild::Reload()
 {
-    const auto seen = kestova::takeSnapshot(QFile::encodeName(Caption()).toStdString());
+    const auto seen = kestova::takeSnapshot(fileNameBytes(Caption()));
     try {
         RichEdit1->ReloadKeepingPlace(Caption());
     } catch (...) {
@@ -135,9 +143,6 @@ bool TMDIChild::CloseQuery()
         break;
     }
     bool saved = false;
-    runCommand(m_prompts, [&] {
-        Save();
-        saved = true;
-    });
+    runCommand(m_prompts, [&] { saved = Save(); });
     return saved;
 }

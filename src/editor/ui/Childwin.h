@@ -34,8 +34,10 @@ public:
     // write or compile a half-loaded document.
     void RefuseWhileLoading() const;
 
-    // Writes the text to the file the caption names and clears the modified flag.
-    void Save();
+    // Writes the text to the file the caption names and clears the modified
+    // flag; true then. When another program changed the file since this
+    // window last read or wrote it, asks first: false on No, with nothing written.
+    bool Save();
     void SaveAs(const QString &fileName);
 
     bool CloseQuery() override;

@@ -8,6 +8,7 @@
 #include "colouring/longline.h"
 #include "files/openfile.h"
 #include "files/savefile.h"
+#include "files/ui/FileName.h"
 #include "editor/textprobe.h"
 
 #include <QAccessible>
@@ -33,7 +34,7 @@ constexpr unsigned long kDoubleRoomUpTo = 4UL << 20;
 // Opens a file to be read; `size` is its size now.
 int openForReading(const QString &fileName, long long &size)
 {
-    kestova::RegularFile file(QFile::encodeName(fileName).toStdString());
+    kestova::RegularFile file(fileNameBytes(fileName));
     if (!file.refusal().empty())
         throw kestova::NotRegularFileError(file.refusal());
     if (!file.isOpen())
@@ -386,7 +387,7 @@ void TRichEdit::stopLoad()
 
 void TRichEdit::SaveToFile(const QString &fileName) const
 {
-    if (kestova::saveFile(QFile::encodeName(fileName).toStdString(), Bytes()))
+    if (kestova::saveFile(fileNameBytes(fileName), Bytes()))
         throw kestova::KvError("Cannot create file " + fileName.toStdString());
 }
 
@@ -594,7 +595,7 @@ void TRichEdit::SetEditorFont(const QFont &font)
 
 void TRichEdit::SetLanguageFor(const QString &fileName)
 {
-    m_language = kestova::languageForFileName(QFile::encodeName(fileName).toStdString());
+    m_language = kestova::languageForFileName(fileNameBytes(fileName));
     if (wantedLanguage() != m_shown)
         applyLexer();
     emit ColouringSet();

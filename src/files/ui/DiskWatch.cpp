@@ -5,6 +5,7 @@
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
 #include "files/disksnapshot.h"
+#include "files/ui/FileName.h"
 
 #include <QFileInfo>
 
@@ -61,7 +62,7 @@ void TDiskWatch::Check()
         const QString path = child->Caption();
         if (!m_suspects.contains(path) && watched.contains(path))
             continue;
-        const kestova::DiskSnapshot now = kestova::takeSnapshot(QFile::encodeName(path).toStdString());
+        const kestova::DiskSnapshot now = kestova::takeSnapshot(fileNameBytes(path));
         switch (kestova::compareSnapshots(*child->OnDisk, now)) {
         case kestova::DiskChange::None:
             break;
@@ -96,7 +97,7 @@ void TDiskWatch::Check()
             if (reload)
                 runCommand(m_prompts, [&child] { child->Reload(); });
             else // The user keeps the text: the file as it is now is no news any more.
-                child->NoteFileState(kestova::takeSnapshot(QFile::encodeName(child->Caption()).toStdString()));
+                child->NoteFileState(kestova::takeSnapshot(fileNameBytes(child->Caption())));
         }
     }
     m_checking = false;

@@ -4,6 +4,7 @@
 #include "editor/ui/Childwin.h"
 #include "app/ui/Main.h"
 #include "editor/ui/RichEdit.h"
+#include "files/ui/FileName.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -19,7 +20,11 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -290,10 +295,11 @@ private slots:
         editor()->RichEdit1->ReplaceRange(0, 0, QByteArray(64 * 1024, 'x').toStdString());
         QVERIFY(editor()->RichEdit1->Modified());
 
-        // A file-size limit makes the write fail part way.
+        // A file-size limit makes the write fail part way; its signal, as
+        // the program starts with it, must not end the program.
         rlimit old{};
         getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        auto oldHandler = signal(SIGXFSZ, SIG_DFL);
         rlimit small{4096, old.rlim_max};
         setrlimit(RLIMIT_FSIZE, &small);
         item(*form, "FileSaveItem")->trigger();
@@ -313,6 +319,36 @@ private slots:
         item(*form, "FileSaveAsItem")->trigger();
         QCOMPARE(prompts->errors.value(1), "Cannot create file " + path("nowhere/new.txt") + ".");
         QCOMPARE(editor()->Caption(), path("keep.txt"));
+    }
+
+    // A name in no character set, as the command line gives it: opened and
+    // saved under its own bytes, with no second file beside it, and what a
+    // killed save left there gone at the open.
+    void nonUtf8NameOpensAndSavesUnderItsOwnBytes()
+    {
+        const QByteArray bytes = QFile::encodeName(dir->path()) + "/caf\xE9 \xFF.java";
+        const auto put = [](const QByteArray &name, const QByteArray &text) {
+            FILE *f = std::fopen(name.constData(), "wb");
+            QVERIFY(f && std::fwrite(text.constData(), 1, text.size(), f) == std::size_t(text.size()));
+            std::fclose(f);
+        };
+        put(bytes, "class A {}\n");
+        put(QFile::encodeName(dir->path()) + "/.caf\xE9 \xFF.java.0123456789abcdef.tmp", "left by a killed save");
+        make({"kestova", qFileName(bytes.toStdString())});
+        QTRY_VERIFY(editor() && !editor()->RichEdit1->Loading());
+        QVERIFY(prompts->messages.isEmpty());
+        QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view("class A {}\n"));
+        editor()->RichEdit1->ReplaceRange(0, 0, "public ");
+        item(*form, "FileSaveItem")->trigger();
+        QVERIFY(prompts->errors.isEmpty());
+        QVERIFY(!editor()->RichEdit1->Modified());
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(dir->path().toStdString()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        QCOMPARE(names, (std::vector<std::string>{"TOLVANE.INI", "caf\xE9 \xFF.java"}));
+        std::ifstream in(bytes.toStdString(), std::ios::binary);
+        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("public class A {}\n"));
     }
 
     void saveWritesNonameInTheCurrentDirectory()

@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -320,6 +321,43 @@ private slots:
         QCOMPARE(text(a), QByteArray("again a\n"));
         QCOMPARE(text(b), QByteArray("theirs b\n"));
         QVERIFY(!a->RichEdit1->Modified() && !b->RichEdit1->Modified());
+    }
+
+    // Save looks at the file first: what another program wrote since the
+    // window read it is written over only when the user says so.
+    void saveAsksBeforeWritingOverAnotherProgramsChange()
+    {
+        TMDIChild *child = open("S.java", "ours\n");
+        child->RichEdit1->ReplaceRange(0, 0, "edited ");
+        // Another program, writing the file in place while the window is
+        // not looked at again.
+        QCOMPARE(QProcess::execute("/bin/sh", {"-c", "printf 'theirs\\n' > \"$1\"", "sh", path("S.java")}), 0);
+        const QString question = path("S.java") + " was changed on disk by another program. Save over it?";
+
+        prompts->yesNoAnswers = {false};
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(prompts->yesNoQuestions, QStringList{question});
+        QCOMPARE(prompts->yesNoTitles, QStringList{"Tolvane"});
+        QCOMPARE(readAll(path("S.java")), QByteArray("theirs\n"));
+        QVERIFY(child->RichEdit1->Modified());
+
+        // Closing, Yes to saving, No to writing over theirs: the window stays.
+        prompts->answers = {Prompts::Answer::Yes};
+        prompts->yesNoAnswers = {false};
+        QVERIFY(!child->CloseQuery());
+        QCOMPARE(prompts->yesNoQuestions.size(), 2);
+        QCOMPARE(readAll(path("S.java")), QByteArray("theirs\n"));
+
+        prompts->yesNoAnswers = {true};
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(readAll(path("S.java")), QByteArray("edited ours\n"));
+        QVERIFY(!child->RichEdit1->Modified());
+        // Our own save is no change of another's.
+        child->RichEdit1->ReplaceRange(0, 0, "again ");
+        item(*form, "FileSaveItem")->trigger();
+        QCOMPARE(prompts->yesNoQuestions.size(), 3);
+        QCOMPARE(readAll(path("S.java")), QByteArray("again edited ours\n"));
+        QVERIFY(prompts->errors.isEmpty());
     }
 
     void oneLongLineIsShownPlainAndKeepsItsBytes_data()

@@ -138,6 +138,23 @@ private slots:
         QVERIFY(text.contains("CompilerOptions=g O deprecation\n"));
     }
 
+    // Values the program never shows in full, or that are no UTF-8, go back
+    // to the file at Exit as they were read, the options dialog never opened.
+    void valuesAreWrittenBackWholeAsRead()
+    {
+        const QByteArray classPath = "/lib/" + QByteArray(40000, 'c') + ".jar";
+        const QByteArray lastFile = "/tmp/caf\xE9.java";
+        const QByteArray interpreter = "/opt/j\xFF\xFE/java";
+        writeAll(ini(), "[Setup]\nLastFileName=" + lastFile + "\n[Options]\nClassPath=" + classPath +
+                            "\nInterpreter=" + interpreter + "\n");
+        start();
+        stop();
+        const QByteArray text = readAll(ini());
+        QVERIFY(text.contains("\nClassPath=" + classPath + "\n"));
+        QVERIFY(text.contains("\nLastFileName=" + lastFile + "\n"));
+        QVERIFY(text.contains("\nInterpreter=" + interpreter + "\n"));
+    }
+
     void oneSaveIsOneReplacement()
     {
         QFile::copy(QStringLiteral(KESTOVA_STANDINS_DIR "/../settings/ui/settings_sample.ini"), ini());
