@@ -992,7 +992,7 @@ void TMainForm::FileOpenItemClick()
     const auto name = m_prompts.openFile(Prompts::Picker::Document, fileDialogFilter(kestova::openDialogFilter), QString());
     if (!name)
         return;
-    OpenEditor(*name, true);
+    OpenEditor(nameOnDisk(*name), true);
     if (TDocumentWindow *active = ActiveDocument())
         LastFile = active->Caption();
 }
@@ -1015,8 +1015,9 @@ void TMainForm::FileSaveAsItemClick()
     if (!editor)
         return;
     if (const auto name = m_prompts.saveFile()) {
-        editor->SaveAs(*name);
-        noteRecent(*name);
+        const QString fileName = nameOnDisk(*name);
+        editor->SaveAs(fileName);
+        noteRecent(fileName);
     }
 }
 

@@ -17,3 +17,8 @@ inline std::string fileNameBytes(const QString &name)
 {
     return kestova::fileNameBytes({reinterpret_cast<const char16_t *>(name.utf16()), static_cast<std::size_t>(name.size())});
 }
+
+// A name from one of Qt's pickers, which list names through that conversion:
+// each part showing U+FFFD is matched to the one entry of its directory shown
+// so. Returned as it is when no such entry, or more than one, is there.
+QString nameOnDisk(const QString &picked);

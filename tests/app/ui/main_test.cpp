@@ -332,6 +332,10 @@ private slots:
             QVERIFY(f && std::fwrite(text.constData(), 1, text.size(), f) == std::size_t(text.size()));
             std::fclose(f);
         };
+        const auto got = [](const QByteArray &name) {
+            std::ifstream in(name.toStdString(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
         put(bytes, "class A {}\n");
         put(QFile::encodeName(dir->path()) + "/.caf\xE9 \xFF.java.0123456789abcdef.tmp", "left by a killed save");
         make({"kestova", qFileName(bytes.toStdString())});
@@ -347,8 +351,22 @@ private slots:
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         QCOMPARE(names, (std::vector<std::string>{"TOLVANE.INI", "caf\xE9 \xFF.java"}));
-        std::ifstream in(bytes.toStdString(), std::ios::binary);
-        QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), std::string("public class A {}\n"));
+        QCOMPARE(got(bytes), std::string("public class A {}\n"));
+
+        // The pickers show such a name with U+FFFD, and give it so.
+        prompts->files = {QFile::decodeName(bytes)};
+        item(*form, "FileOpenItem")->trigger();
+        QCOMPARE(form->Documents().size(), 2);
+        QCOMPARE(editor()->RichEdit1->Bytes(), std::string_view("public class A {}\n"));
+        QCOMPARE(fileNameBytes(editor()->Caption()), bytes.toStdString());
+        const QByteArray other = QFile::encodeName(dir->path()) + "/\xFF\xFE.txt";
+        put(other, "old");
+        prompts->files = {QFile::decodeName(other)};
+        item(*form, "FileSaveAsItem")->trigger();
+        QCOMPARE(fileNameBytes(editor()->Caption()), other.toStdString());
+        QCOMPARE(got(other), std::string("public class A {}\n"));
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(dir->path().toStdString()), {}), 3);
+        QVERIFY(prompts->errors.isEmpty() && prompts->messages.isEmpty());
     }
 
     void saveWritesNonameInTheCurrentDirectory()
