@@ -72,6 +72,8 @@ private slots:
         QCOMPARE(modalTitle([&] { prompts.confirm(QStringLiteral("Save changes?")); }), QStringLiteral("Confirm"));
         QCOMPARE(modalTitle([&] { prompts.message(QStringLiteral("done")); }), QStringLiteral("Tolvane"));
         QCOMPARE(modalTitle([&] { prompts.error(QStringLiteral("failed.")); }), QStringLiteral("Tolvane"));
+        QCOMPARE(modalTitle([&] { prompts.ask(QStringLiteral("Reload?")); }), QStringLiteral("Confirm"));
+        QCOMPARE(modalTitle([&] { prompts.askYesNo(QStringLiteral("Save over it?")); }), QStringLiteral("Tolvane"));
     }
 };
 
