@@ -12,6 +12,8 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -55,6 +57,16 @@ void becomeNobody()
 {
     if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNogroup) != 0 || setuid(kNobody) != 0))
         _exit(250);
+}
+
+// Whether a save holds the file's lock.
+bool locked(const fs::path &p)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        ::close(fd);
+    return held;
 }
 
 // An access ACL as the kernel stores it: a version, then (tag, permissions,
@@ -117,7 +129,8 @@ protected:
     // A child saving `data` to `path` again and again, sent `signal` (SIGSTOP
     // or SIGKILL) as soon as one of its saves is seen with a file ending in
     // `suffix` beside it whose size `wanted` takes; that file, as the signal
-    // left it. Tried again when the save had moved past it.
+    // left it. Tried again when the save had moved past it, or a stopped one
+    // had not yet locked it.
     fs::path catchSave(const std::function<void()> &setup, const std::string &path, const std::string &data,
                        const std::string &suffix, int signal, const std::function<bool(std::uintmax_t)> &wanted)
     {
@@ -141,7 +154,8 @@ protected:
                     waitpid(std::exchange(saver, -1), nullptr, 0);
                 else
                     waitpid(saver, nullptr, WUNTRACED);
-                if (fs::exists(dir / name))
+                // A stopped save must be past taking its lock.
+                if (fs::exists(dir / name) && (signal != SIGSTOP || locked(dir / name)))
                     return dir / name;
                 if (saver > 0)
                     kill(saver, SIGCONT);
