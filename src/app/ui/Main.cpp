@@ -180,7 +180,7 @@ void TMainForm::fillRecentMenu()
     const auto recent = kestova::recentFiles(m_settings.text(kestova::Setting::RecentFiles));
     m_recentMenu->setEnabled(!recent.empty());
     for (const std::string &name : recent) {
-        const QString fileName = QFile::decodeName(QByteArray::fromStdString(name));
+        const QString fileName = qFileName(name);
         QAction *entry = m_recentMenu->addAction(QString(fileName).replace(QLatin1Char('&'), QStringLiteral("&&")));
         connect(entry, &QAction::triggered, this, [this, fileName] {
             ::runCommand(m_prompts, [this, fileName] {
@@ -198,7 +198,7 @@ void TMainForm::fillRecentMenu()
 
 void TMainForm::noteRecent(const QString &fileName)
 {
-    const std::string name = QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).toStdString();
+    const std::string name = fileNameBytes(QFileInfo(fileName).absoluteFilePath());
     m_settings.set(kestova::Setting::RecentFiles,
                    kestova::recentText(kestova::withRecent(
                        kestova::recentFiles(m_settings.text(kestova::Setting::RecentFiles)), name)));
@@ -386,7 +386,7 @@ void TMainForm::reopenSession()
     const std::string recent = m_settings.text(kestova::Setting::RecentFiles);
     QStringList gone;
     for (const kestova::SessionFile &file : kestova::sessionFiles(m_settings.text(kestova::Setting::SessionFiles))) {
-        const QString fileName = QFile::decodeName(QByteArray::fromStdString(file.path));
+        const QString fileName = qFileName(file.path);
         if (!QFileInfo(fileName).isFile()) {
             gone << fileName;
             continue;
@@ -520,7 +520,7 @@ void TMainForm::storeSettings()
     const auto documents = Documents();
     for (auto it = documents.rbegin(); it != documents.rend(); ++it)
         if (const auto *editor = qobject_cast<const TMDIChild *>(*it); editor && QFileInfo(editor->Caption()).isFile())
-            open.push_back({QFile::encodeName(QFileInfo(editor->Caption()).absoluteFilePath()).toStdString(),
+            open.push_back({fileNameBytes(QFileInfo(editor->Caption()).absoluteFilePath()),
                             editor->RichEdit1->CaretLineColumn().first});
     m_settings.set(Setting::SessionFiles, kestova::sessionText(open));
 }

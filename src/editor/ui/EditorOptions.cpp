@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <limits>
 
 TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
 {
@@ -26,6 +27,7 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     VerdictBoxBox = box(QStringLiteral("Tell the compile's &verdict in a box"), QStringLiteral("VerdictBoxBox"));
     MoreSwitchesEdit = new QLineEdit(this);
     MoreSwitchesEdit->setObjectName(QStringLiteral("MoreSwitchesEdit"));
+    MoreSwitchesEdit->setMaxLength(std::numeric_limits<int>::max()); // never cut what the settings hold
     MoreSwitchesEdit->setAccessibleName(QStringLiteral("More switches"));
     MoreSwitchesEdit->setAccessibleDescription(
         QStringLiteral("Words javac gets after the Java options' switches, quoted as in a shell"));

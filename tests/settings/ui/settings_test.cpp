@@ -145,14 +145,24 @@ private slots:
         const QByteArray classPath = "/lib/" + QByteArray(40000, 'c') + ".jar";
         const QByteArray lastFile = "/tmp/caf\xE9.java";
         const QByteArray interpreter = "/opt/j\xFF\xFE/java";
+        const QByteArray moreSwitches = "-Xlint:" + QByteArray(40000, 'w');
         writeAll(ini(), "[Setup]\nLastFileName=" + lastFile + "\n[Options]\nClassPath=" + classPath +
-                            "\nInterpreter=" + interpreter + "\n");
+                            "\nInterpreter=" + interpreter + "\n[Build]\nMoreSwitches=" + moreSwitches + "\n");
         start();
         stop();
         const QByteArray text = readAll(ini());
         QVERIFY(text.contains("\nClassPath=" + classPath + "\n"));
         QVERIFY(text.contains("\nLastFileName=" + lastFile + "\n"));
         QVERIFY(text.contains("\nInterpreter=" + interpreter + "\n"));
+
+        // Nor does the Editor Options' OK cut its field.
+        start();
+        prompts->modals.push_back([](QDialog &d) {
+            d.accept();
+            return true;
+        });
+        item(*form, "EditorOptionsItem")->trigger();
+        QVERIFY(readAll(ini()).contains("\nMoreSwitches=" + moreSwitches + "\n"));
     }
 
     void oneSaveIsOneReplacement()
