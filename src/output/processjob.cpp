@@ -29,7 +29,7 @@ ExitStatus statusOf(const siginfo_t &info)
 } // namespace
 
 ProcessJob::ProcessJob(const std::vector<std::string> &argv, Handler handler, Options options)
-    : m_handler(std::move(handler))
+    : m_handler(std::move(handler)), m_killAfter(options.killAfter)
 {
     Pipe out, err, in, wake;
     if (!makePipe(out))
@@ -219,7 +219,7 @@ void ProcessJob::supervise(int pidFd, int inputFd)
         if (stopAsked && !termSent) {
             signalGroup(SIGTERM);
             termSent = true;
-            killAt = Clock::now() + killDelay;
+            killAt = Clock::now() + m_killAfter;
         }
         // The run is over once the program has ended and nothing it left
         // behind still holds its output.

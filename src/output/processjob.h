@@ -63,14 +63,17 @@ public:
         std::function<void(const ExitStatus &)> ended;
     };
 
+    // How long stop() gives the program between SIGTERM and SIGKILL, unless
+    // the job is given its own.
+    static constexpr std::chrono::milliseconds killDelay{2000};
+
     struct Options {
         std::string workingDirectory; // empty keeps ours
         bool withInput = false;       // standard input is fed by writeInput(); else /dev/null
+        std::chrono::milliseconds killAfter = killDelay;
     };
 
     static constexpr std::size_t maxLineBytes = std::size_t(16) << 20;
-    // How long stop() gives the program between SIGTERM and SIGKILL.
-    static constexpr std::chrono::milliseconds killDelay{2000};
 
     // Starts argv[0] (looked up on PATH when it holds no '/') with argv as it
     // stands, then the readers and the supervisor. Throws EPipeFailure when a
@@ -101,7 +104,7 @@ public:
     // written, so that it reads an end of file. Any thread.
     void closeInput();
     // Sends SIGTERM to the program's process group, then SIGKILL once
-    // killDelay has passed and the program or its output still lives. Does
+    // the kill delay has passed and the program or its output still lives. Does
     // nothing once the program has ended and been reaped. Any thread.
     void stop();
 
@@ -115,6 +118,7 @@ private:
 
     const Handler m_handler; // written by the owning thread before the threads start; they only call it
     pid_t m_pid = -1;        // written by the owning thread before the threads start
+    const std::chrono::milliseconds m_killAfter; // written by the constructor only
     // Wakes the supervisor; both ends live as long as the job, so a late
     // wake never writes into a pipe that nobody reads.
     Fd m_wakeRead;  // written by the owning thread before the threads start

@@ -34,6 +34,9 @@ constexpr SettingDef table[] = {
     // first: words as a shell splits them (sessionlists.h).
     {Setting::SessionFiles, "Session", "Files", SettingKind::Text, "", 0},
     {Setting::RecentFiles, "Recent", "Files", SettingKind::Text, "", 0},
+    // The test cases' choices; testsettings.h reads them.
+    {Setting::TimeLimit, "Tests", "TimeLimit", SettingKind::Integer, "", 5},
+    {Setting::ExactCompare, "Tests", "ExactCompare", SettingKind::Integer, "", 0},
 };
 static_assert(std::size(table) == settingCount, "one row for every setting");
 

@@ -37,8 +37,10 @@ enum class Setting {
     MoreSwitches,
     SessionFiles,
     RecentFiles,
+    TimeLimit,
+    ExactCompare,
 };
-inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::RecentFiles) + 1;
+inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::ExactCompare) + 1;
 
 enum class SettingKind { Integer, Text };
 
