@@ -49,6 +49,8 @@ constexpr MenuItemDef runItems[] = {
     {"RunInOutputWindowItem", "Run in Output Window", "Run the class in an output window", Command::RunInOutputWindow,
      "F5"},
     {"StopItem", "Stop", "Stop the running program or compile", Command::Stop, "Ctrl+F2"},
+    {"TestCasesSeparator", "-", "", std::nullopt},
+    {"TestCasesItem", "Test Cases", "Run the program against its test cases", Command::TestCases, "F7"},
 };
 constexpr MenuItemDef windowItems[] = {
     {"WindowCascadeItem", "&Cascade", "Arrange windows to overlap", Command::WindowCascade},

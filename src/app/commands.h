@@ -43,8 +43,9 @@ enum class Command {
     GoToLine,
     FindNext,
     EditorOptions,
+    TestCases,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::EditorOptions) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::TestCases) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {

@@ -154,13 +154,24 @@ std::string readCaseFile(const std::string &path)
     return bytes;
 }
 
-std::string nextCaseName(const std::vector<TestCase> &cases)
+std::string nextCaseName(const TestFolder &folder)
 {
-    unsigned long long largest = 0;
-    for (const TestCase &c : cases)
+    unsigned long long number = 0;
+    for (const TestCase &c : folder.cases)
         if (!c.name.empty() && c.name.size() < 19 && std::all_of(c.name.begin(), c.name.end(), isDigit))
-            largest = std::max(largest, std::stoull(c.name));
-    return std::to_string(largest + 1);
+            number = std::max(number, std::stoull(c.name));
+    const auto taken = [&](const std::string &name) {
+        struct stat st {};
+        for (const char *extension : {".in", ".out", ".ans"})
+            if (::lstat((folder.path + "/" + name + extension).c_str(), &st) == 0)
+                return true;
+        return false;
+    };
+    std::string name;
+    do
+        name = std::to_string(++number);
+    while (taken(name));
+    return name;
 }
 
 } // namespace kestova

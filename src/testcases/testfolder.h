@@ -49,8 +49,9 @@ TestFolder readTestFolder(const std::string &folder);
 // read.
 std::string readCaseFile(const std::string &path);
 
-// A name for a new case: one more than the largest number among the names,
-// "1" when none is a number.
-std::string nextCaseName(const std::vector<TestCase> &cases);
+// A name for a new case: one more than the largest number among the cases'
+// names ("1" when none is a number), and the next one again while a file of
+// the folder has that name, so that a new case overwrites nothing.
+std::string nextCaseName(const TestFolder &folder);
 
 } // namespace kestova

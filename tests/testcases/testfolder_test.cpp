@@ -55,18 +55,23 @@ TEST(TestFolderNames, NaturalOrder)
         EXPECT_EQ(naturalLess(r.a, r.b), r.less) << r.a << " < " << r.b;
 }
 
-TEST(TestFolderNames, NextCaseName)
+TEST_F(Folder, NextCaseNameOverwritesNothing)
 {
-    const auto cases = [](std::initializer_list<const char *> names) {
-        std::vector<TestCase> list;
+    const auto next = [&](std::initializer_list<const char *> names) {
+        TestFolder folder;
+        folder.path = (root / "T.tests").string();
         for (const char *n : names)
-            list.push_back({n, {}, {}, {}});
-        return list;
+            folder.cases.push_back({n, {}, {}, {}});
+        return nextCaseName(folder);
     };
-    EXPECT_EQ(nextCaseName({}), "1");
-    EXPECT_EQ(nextCaseName(cases({"1", "2", "10"})), "11");
-    EXPECT_EQ(nextCaseName(cases({"sample", "a3"})), "1");
-    EXPECT_EQ(nextCaseName(cases({"007", "sample"})), "8");
+    EXPECT_EQ(next({}), "1");
+    EXPECT_EQ(next({"1", "2", "10"}), "11");
+    EXPECT_EQ(next({"sample", "a3"}), "1");
+    EXPECT_EQ(next({"007", "sample"}), "8");
+    // An expected output without its input is no case, but its name is taken.
+    write("T.tests/11.out", "left alone");
+    write("T.tests/12.ans", "left alone");
+    EXPECT_EQ(next({"1", "2", "10"}), "13");
 }
 
 TEST_F(Folder, ReadsPairsInNaturalOrder)

@@ -14,6 +14,8 @@
 #include "build/ui/compunit.h"
 #include "run/runplan.h"
 #include "run/ui/RunOutForm.h"
+#include "testcases/testsettings.h"
+#include "testcases/ui/TestCases.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
@@ -273,6 +275,7 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::GoToLine: return &TMainForm::GoToLineItemClick;
     case Command::FindNext: return &TMainForm::FindNextItemClick;
     case Command::EditorOptions: return &TMainForm::EditorOptionsItemClick;
+    case Command::TestCases: return &TMainForm::TestCasesItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -338,7 +341,10 @@ void TMainForm::UpdateMenuItems()
     m_buttons.value(QStringLiteral("RunBtn"))->setEnabled(any);
     const auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument());
     const auto *run = qobject_cast<TRunOutForm *>(ActiveDocument());
-    m_items.value(QStringLiteral("StopItem"))->setEnabled((compile && compile->Running()) || (run && run->Running()));
+    const auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument());
+    m_items.value(QStringLiteral("StopItem"))
+        ->setEnabled((compile && compile->Running()) || (run && run->Running()) || (tests && tests->Running()));
+    m_items.value(QStringLiteral("TestCasesItem"))->setEnabled(any);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -841,7 +847,7 @@ void TMainForm::CompileItemClick()
     compile(editor, {});
 }
 
-bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
+bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure)
 {
     editor->RefuseWhileLoading();
     if (!kestova::isJavaSource(editor->Caption().toStdString())) {
@@ -871,12 +877,12 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess)
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
     TCompOutForm *output = TCompOutForm::Start(
-        m_prompts, editor, command.argv, command.workingDirectory, [self, afterSuccess](bool succeeded) {
+        m_prompts, editor, command.argv, command.workingDirectory, [self, afterSuccess, afterFailure](bool succeeded) {
             if (!self)
                 return;
             self->UpdateMenuItems();
-            if (succeeded && afterSuccess)
-                ::runCommand(self->m_prompts, afterSuccess);
+            if (const auto &after = succeeded ? afterSuccess : afterFailure)
+                ::runCommand(self->m_prompts, after);
         });
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
@@ -973,6 +979,49 @@ void TMainForm::StopItemClick()
         run->Stop();
     else if (auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument()))
         compile->Stop();
+    else if (auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument()))
+        tests->Stop();
+}
+
+void TMainForm::TestCasesItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (auto *active = qobject_cast<TTestCasesForm *>(ActiveDocument()))
+        editor = active->Editor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to run!"));
+        return;
+    }
+    TTestCasesForm *tests = TTestCasesForm::Of(editor, Documents());
+    if (tests) {
+        if (tests->isMinimized())
+            tests->showNormal();
+        MdiArea->setActiveSubWindow(tests);
+    } else {
+        // Compiled first as Run in Output Window compiles, and run with its plan.
+        QPointer<TMDIChild> source(editor);
+        TTestCasesForm::Hooks hooks{
+            [this, source] {
+                if (!source)
+                    throw kestova::KvError("The source's window was closed.");
+                return runPlan(source);
+            },
+            [this, source](std::function<void()> ready, std::function<void()> failed) {
+                if (!source)
+                    return failed();
+                if (!source->RichEdit1->Modified() &&
+                    !kestova::needsCompile(fileNameBytes(source->Caption()), runPlan(source).classFile))
+                    return ready();
+                if (!compile(source, ready, failed))
+                    failed();
+            },
+            [this](const kestova::TestSettings &settings) { kestova::storeTestSettings(m_settings, settings); },
+        };
+        tests = new TTestCasesForm(m_prompts, editor, kestova::testSettingsFrom(m_settings), std::move(hooks));
+        connect(tests, &TTestCasesForm::RunningChanged, this, &TMainForm::UpdateMenuItems);
+        addChild(tests);
+    }
+    tests->RunAll();
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const

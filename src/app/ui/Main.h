@@ -148,11 +148,14 @@ private:
     void walkMessages(int direction);
     void RunInOutputWindowItemClick();
     void StopItemClick();
+    // Shows the active source's Test Cases window and runs every case.
+    void TestCasesItemClick();
 
     // Compiles the editor window's document as Compile does, then calls
-    // afterSuccess once the compiler has ended with success. False when the
-    // user cancelled at the question about saving.
-    bool compile(TMDIChild *editor, std::function<void()> afterSuccess);
+    // afterSuccess once the compiler has ended with success, afterFailure
+    // once it has ended otherwise. False when the user cancelled at the
+    // question about saving.
+    bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {});
     kestova::RunPlan runPlan(const TMDIChild *editor) const;
     // Starts the editor window's class in a new output window.
     void startRun(TMDIChild *editor);

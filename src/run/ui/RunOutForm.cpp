@@ -208,6 +208,8 @@ void TRunOutForm::SendInput()
     const QByteArray line = InputEdit->text().toUtf8() + '\n';
     InputEdit->clear();
     // Shown as a terminal echoes it, so the text reads as the exchange went.
+    m_echoes.emplace_back(Text().size(), Text().size() + static_cast<std::size_t>(line.size()));
+    m_typed.append(line.constData(), static_cast<std::size_t>(line.size()));
     OutputView1->Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
     m_link->WriteInput(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
 }

@@ -42,6 +42,11 @@ public:
     // the lines that start those traces, tied to their lines.
     TDiagnosticList *Diagnostics;
 
+    // What was typed for the program, and where each typed line stands,
+    // echoed, in the text [start, end): a run can become a test case.
+    const std::string &TypedInput() const { return m_typed; }
+    const std::vector<std::pair<std::size_t, std::size_t>> &Echoes() const { return m_echoes; }
+
     // Until the program has ended and its output has all been shown.
     bool Running() const;
     // Ends the program and all it started: SIGTERM, then SIGKILL.
@@ -76,6 +81,8 @@ private:
     long m_traceHead[2] = {-1, -1};
     int m_messagesAtHead[2] = {0, 0};
     std::string m_traceHeadText[2];
+    std::string m_typed;
+    std::vector<std::pair<std::size_t, std::size_t>> m_echoes;
 };
 
 // Calls f with the text the Edit and Search commands act on: a run's output
