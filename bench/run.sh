@@ -275,3 +275,44 @@ for how in same --changed; do
     printf "exit, settings %s: frame gone after %.1f ms, main() returned after %.1f ms (goal < 100 ms)\n",
       (h == "same" ? "as left" : "changed"), a, b }'
 done
+
+# Test cases: Run All over 50 cases of a small program, its class compiled
+# beforehand, from the command to the last verdict shown, against the same 50
+# runs started from a shell with the same parallelism (xargs -P over java,
+# each output compared with cmp). The two ways take turns, nine runs each;
+# the figure is the median of the pairs' ratios, each run of the program
+# against the shell's just before it, which the machine's drift leaves alone.
+cmake --build "$build" --target bench_testcases >/dev/null
+mkdir -p "$work/tc/Main.tests" "$work/tc/got"
+cat > "$work/tc/Main.java" <<'JAVA'
+import java.util.Scanner;
+public class Main { public static void main(String[] a) {
+  Scanner in = new Scanner(System.in); long sum = 0;
+  while (in.hasNextLong()) sum += in.nextLong();
+  System.out.println(sum); } }
+JAVA
+javac -d "$work/tc" "$work/tc/Main.java"
+for i in $(seq 50); do
+  seq "$i" > "$work/tc/Main.tests/$i.in"
+  echo $(( i * (i + 1) / 2 )) > "$work/tc/Main.tests/$i.out"
+done
+parallel=$(( $(nproc) > 2 ? $(nproc) : 2 ))
+java_bin="$(dirname "$(readlink -f "$(command -v java)")")"
+for _ in $(seq 9); do
+  t0=$(now_ms)
+  seq 50 | xargs -P "$parallel" -I{} sh -c \
+    '"$1/java" -cp "$2" Main < "$2/Main.tests/$3.in" > "$2/got/$3" && cmp -s "$2/got/$3" "$2/Main.tests/$3.out"' \
+    sh "$java_bin" "$work/tc" {}
+  t1=$(now_ms)
+  awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
+  "$build/bench/bench_testcases" "$java_bin" "$work/tc/Main.java" 2>/dev/null |
+    sed -E 's/.*run_all_ms=([0-9.]+) cases=([0-9]+) passed=([0-9]+).*/program \1 \2 \3/'
+done > "$work/tc/times"
+shell_ms=$(awk '$1 == "shell" {print $2}' "$work/tc/times" | median)
+prog_ms=$(awk '$1 == "program" {print $2}' "$work/tc/times" | median)
+passed=$(awk '$1 == "program" {print $4}' "$work/tc/times" | sort -n | head -1)
+pair_ratio=$(paste <(awk '$1 == "program" {print $2}' "$work/tc/times") <(awk '$1 == "shell" {print $2}' "$work/tc/times") |
+  awk '{print $1 / $2}' | median)
+awk -v p="$prog_ms" -v s="$shell_ms" -v r="$pair_ratio" -v n="$passed" -v j="$parallel" 'BEGIN{
+  if (n != 50) { printf "test cases: wrong result (%d of 50 passed)\n", n; exit 1 }
+  printf "test cases, Run All over 50 cases, %d at once: %.0f ms vs %.0f ms from a shell (xargs -P, cmp) = %.2fx; each run against the shell run before it: median %.2fx (goal <= 1.15x)\n", j, p, s, p/s, r }'

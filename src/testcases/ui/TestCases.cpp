@@ -278,6 +278,11 @@ void TTestCasesForm::showEvent(QShowEvent *event)
     }
 }
 
+TMDIChild *TTestCasesForm::Editor() const
+{
+    return m_editor;
+}
+
 TTestCasesForm *TTestCasesForm::Of(const TMDIChild *editor, const QList<TDocumentWindow *> &windows)
 {
     for (TDocumentWindow *window : windows)

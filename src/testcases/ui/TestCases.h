@@ -48,7 +48,7 @@ public:
 
     // The window of the source of `editor`, among `windows`; none when it has none.
     static TTestCasesForm *Of(const TMDIChild *editor, const QList<TDocumentWindow *> &windows);
-    TMDIChild *Editor() const { return m_editor; }
+    TMDIChild *Editor() const;
     const std::string &Folder() const { return m_folder.path; }
 
     QTableWidget *CasesTable;
