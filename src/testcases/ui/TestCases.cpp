@@ -165,7 +165,7 @@ TTestCasesForm::TTestCasesForm(Prompts &prompts, TMDIChild *editor, const kestov
             CasesTable->setCurrentCell(m_shown, 0);
             return;
         }
-        ::runCommand(m_prompts, [this, row] { showRow(row); });
+        showRow(row);
         updateButtons();
     });
     // The window goes with its source's editor, its edits saved.
@@ -257,6 +257,10 @@ void TTestCasesForm::createTexts(QWidget *parent)
 
 bool TTestCasesForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Looked at once the child's arrival is over, when its editor has it
+    // as its run.
+    if (watched == m_area && (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved))
+        QTimer::singleShot(0, this, &TTestCasesForm::updateButtons);
     if (event->type() == QEvent::FocusIn)
         if (auto *text = qobject_cast<TRichEdit *>(watched)) {
             RichEdit1 = text;
@@ -268,13 +272,11 @@ bool TTestCasesForm::eventFilter(QObject *watched, QEvent *event)
 void TTestCasesForm::showEvent(QShowEvent *event)
 {
     TDocumentWindow::showEvent(event);
-    // A run window of the source's, new or ended, is noticed as soon as
-    // it becomes the active child, not only when this one does; looked at
-    // once the activation is over, when its editor has it as its run.
-    if (QMdiArea *area = mdiArea(); area && !m_followsArea) {
-        m_followsArea = true;
-        connect(area, &QMdiArea::subWindowActivated, this,
-                [this] { QTimer::singleShot(0, this, &TTestCasesForm::updateButtons); });
+    // A run window of the source's is noticed as it comes and goes among
+    // the MDI children; its end through its own signal.
+    if (QMdiArea *area = mdiArea(); area && !m_area) {
+        m_area = area->viewport();
+        m_area->installEventFilter(this);
     }
 }
 
@@ -362,12 +364,25 @@ void TTestCasesForm::showRow(int row)
     // case shown before.
     for (TRichEdit *text : {InputText, ExpectedText, OutputText, ErrorText})
         showBytes(text, {});
+    std::string problem;
     if (readable) {
-        showBytes(InputText, kestova::readCaseFile(r->testCase.inputPath));
-        if (!r->testCase.expectedPath.empty())
-            showBytes(ExpectedText, kestova::readCaseFile(r->testCase.expectedPath));
+        try {
+            showBytes(InputText, kestova::readCaseFile(r->testCase.inputPath));
+            if (!r->testCase.expectedPath.empty())
+                showBytes(ExpectedText, kestova::readCaseFile(r->testCase.expectedPath));
+        } catch (const kestova::KvError &e) {
+            // Changed since the folder was read: said, and nothing of it is
+            // written back.
+            problem = e.what();
+            for (TRichEdit *text : {InputText, ExpectedText}) {
+                showBytes(text, {});
+                text->setReadOnly(true);
+            }
+        }
     }
     showVerdict(row);
+    if (!problem.empty())
+        DetailLabel->setText(qs(problem));
 }
 
 void TTestCasesForm::showVerdict(int row)
@@ -607,7 +622,6 @@ void TTestCasesForm::start(std::vector<int> rows)
         m_runRows.push_back(row);
     }
     m_runEnded = 0;
-    m_exactAtStart = ExactBox->isChecked();
     fillTable();
     if (m_runRows.empty()) {
         updateSummary();
@@ -639,7 +653,7 @@ void TTestCasesForm::caseEnded(std::size_t index, kestova::CaseRun run)
         return;
     const int row = m_runRows[index];
     Row &r = m_rows[static_cast<std::size_t>(row)];
-    r.judgement = kestova::judge(run, m_runExpected[index], m_exactAtStart);
+    r.judgement = kestova::judge(run, m_runExpected[index], ExactBox->isChecked());
     r.run = std::move(run);
     ++m_runEnded;
     CasesTable->item(row, 1)->setText(qs(r.judgement.text));

@@ -121,8 +121,7 @@ private:
     std::vector<int> m_runRows;
     std::vector<std::optional<std::string>> m_runExpected;
     std::size_t m_runEnded = 0;
-    bool m_exactAtStart = false;
     std::unique_ptr<kestova::CaseRunner> m_runner; // calls back on its own thread
     QPointer<TRunOutForm> m_watchedRun; // the run window whose end enables Add from Last Run
-    bool m_followsArea = false;         // activations in the MDI area are followed
+    QPointer<QWidget> m_area;           // the MDI area's viewport, whose children are followed
 };

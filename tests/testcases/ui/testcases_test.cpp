@@ -253,6 +253,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("all 1 passed"), javaTimeout);
     }
 
+    // A case past the time limit of the settings is ended; Stop (Ctrl+F2)
+    // ends a run going on.
+    void timeLimitAndStop()
+    {
+        dir->write("TOLVANE.INI", "[Tests]\nTimeLimit=1\n");
+        startProgram();
+        const QString source = dir->write("Sleepy.java", "public class Sleepy {\n"
+                                                         "    public static void main(String[] args) throws Exception {\n"
+                                                         "        System.out.println(\"awake\");\n"
+                                                         "        Thread.sleep(Long.parseLong(new java.util.Scanner(System.in).next()));\n"
+                                                         "    }\n"
+                                                         "}\n");
+        dir->write("Sleepy.tests/1.in", "60000");
+        dir->write("Sleepy.tests/1.out", "awake\n");
+        TTestCasesForm *tests = testCases(source);
+        QCOMPARE(tests->TimeLimitEdit->value(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(column(tests->CasesTable, 1), QStringList{"Time limit"}, javaTimeout);
+        QVERIFY(tests->CasesTable->item(0, 2)->text().chopped(3).toInt() >= 1000);
+        QCOMPARE(bytesOf(tests->OutputText), QByteArray("awake\n"));
+        QTRY_VERIFY(!tests->Running());
+
+        tests->TimeLimitEdit->setValue(60);
+        form->findChild<QMdiArea *>()->setActiveSubWindow(tests);
+        tests->RunAllBtn->click();
+        QVERIFY(tests->Running());
+        QTRY_VERIFY(item(*form, "StopItem")->isEnabled());
+        QCOMPARE(item(*form, "StopItem")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F2));
+        item(*form, "StopItem")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(column(tests->CasesTable, 1), QStringList{"Stopped"}, javaTimeout);
+        QVERIFY(!item(*form, "StopItem")->isEnabled());
+    }
+
     // A file where the folder should be: said, and nothing written.
     void aFolderThatIsAFile()
     {
