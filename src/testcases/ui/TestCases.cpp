@@ -31,6 +31,7 @@
 #include <cstring>
 #include <map>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +62,14 @@ void showBytes(TRichEdit *edit, std::string_view bytes)
     edit->SetModified(false);
     edit->setReadOnly(readOnly);
 }
+
+// Carries a run's results from the runner's thread to the window, which
+// may have gone by then.
+class TRunRelay : public QObject {
+public:
+    explicit TRunRelay(TTestCasesForm *form) : window(form) {}
+    const QPointer<TTestCasesForm> window; // main thread only
+};
 
 QPushButton *makeButton(const QString &caption, const char *name, QWidget *parent)
 {
@@ -176,7 +185,16 @@ TTestCasesForm::TTestCasesForm(Prompts &prompts, TMDIChild *editor, const kestov
     readFolder();
 }
 
-TTestCasesForm::~TTestCasesForm() = default;
+TTestCasesForm::~TTestCasesForm()
+{
+    // A run still going (its editor window was closed) ends on a thread of
+    // its own: a program that ignores SIGTERM takes the kill delay to go,
+    // and the main thread waits for none.
+    if (m_runner) {
+        m_runner->stop();
+        std::thread([runner = std::move(m_runner)]() mutable { runner.reset(); }).detach();
+    }
+}
 
 QWidget *TTestCasesForm::createButtons(QWidget *parent)
 {
@@ -632,16 +650,31 @@ void TTestCasesForm::start(std::vector<int> rows)
     options.argv = plan.argv;
     options.workingDirectory = plan.workingDirectory;
     options.timeLimit = std::chrono::seconds(TimeLimitEdit->value());
-    // On the runner's thread; this window outlives the runner, whose
-    // destructor waits for it.
+    // The runner calls on its own thread, through a relay that lives until
+    // its last call has been delivered: this window may go first (see the
+    // destructor). Calls to one receiver are delivered in the order made.
+    auto *relay = new TRunRelay(this);
     m_runner = std::make_unique<kestova::CaseRunner>(
         std::move(options), std::move(inputs),
-        [this](std::size_t index, kestova::CaseRun run) {
+        [relay](std::size_t index, kestova::CaseRun run) {
             QMetaObject::invokeMethod(
-                this, [this, index, run = std::move(run)]() mutable { caseEnded(index, std::move(run)); },
+                relay,
+                [relay, index, run = std::move(run)]() mutable {
+                    if (relay->window)
+                        relay->window->caseEnded(index, std::move(run));
+                },
                 Qt::QueuedConnection);
         },
-        [this] { QMetaObject::invokeMethod(this, &TTestCasesForm::allEnded, Qt::QueuedConnection); });
+        [relay] {
+            QMetaObject::invokeMethod(
+                relay,
+                [relay] {
+                    if (relay->window)
+                        relay->window->allEnded();
+                    relay->deleteLater();
+                },
+                Qt::QueuedConnection);
+        });
     updateSummary();
     updateButtons();
     emit RunningChanged();

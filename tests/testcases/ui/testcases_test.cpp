@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -122,17 +123,22 @@ private slots:
         dir->write("Adder.tests/10.in", "2 2\n");       // no expected output
         dir->write("Adder.tests/4.in", "1\nnot a number\n");
         dir->write("Adder.tests/4.out", "1\n");
+        // A FIFO without a writer is said on its row, never opened for reading.
+        QCOMPARE(::mkfifo(QFile::encodeName(dir->filePath("Adder.tests/5.in")).constData(), 0600), 0);
         TTestCasesForm *tests = testCases(source);
         QCOMPARE(tests->Caption(), QStringLiteral("Test Cases - Adder.java"));
         QCOMPARE(tests->CasesTable->accessibleName(), QStringLiteral("Cases"));
         QCOMPARE(tests->SummaryLabel->accessibleName(), QStringLiteral("Summary"));
-        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("2 of 4 passed, 1 without expected output"),
+        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("2 of 5 passed, 1 without expected output"),
                                   javaTimeout);
         QCOMPARE(prompts->messages, QStringList{source + " done compiling."});
-        QCOMPARE(column(tests->CasesTable, 0), (QStringList{"1", "2", "3", "4", "10"}));
-        QCOMPARE(column(tests->CasesTable, 1), (QStringList{"Passed", "Wrong answer", "Passed", "Runtime error (exit 1)",
-                                                            "Ran (no expected output)"}));
-        for (const QString &time : column(tests->CasesTable, 2))
+        QCOMPARE(column(tests->CasesTable, 0), (QStringList{"1", "2", "3", "4", "5", "10"}));
+        QCOMPARE(column(tests->CasesTable, 1),
+                 (QStringList{"Passed", "Wrong answer", "Passed", "Runtime error (exit 1)",
+                              "5.in: It is a named pipe (FIFO), not a regular file.", "Ran (no expected output)"}));
+        const QStringList times = column(tests->CasesTable, 2);
+        QCOMPARE(times.at(4), QString());
+        for (const QString &time : times.mid(0, 4) + times.mid(5))
             QVERIFY2(time.endsWith(" ms") && time.chopped(3).toInt() > 0, qPrintable(time));
 
         tests->CasesTable->setCurrentCell(1, 0);
@@ -156,7 +162,7 @@ private slots:
 
         // The class is up to date now: the next run compiles nothing.
         tests->RunAllBtn->click();
-        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("2 of 4 passed, 1 without expected output"),
+        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("2 of 5 passed, 1 without expected output"),
                                   javaTimeout);
         QCOMPARE(prompts->messages.size(), 1);
     }
@@ -283,6 +289,14 @@ private slots:
         item(*form, "StopItem")->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(column(tests->CasesTable, 1), QStringList{"Stopped"}, javaTimeout);
         QVERIFY(!item(*form, "StopItem")->isEnabled());
+
+        // The window goes with its source's editor, a run going on or not.
+        QTRY_VERIFY(!tests->Running());
+        tests->RunAllBtn->click();
+        QVERIFY(tests->Running());
+        const QPointer<TTestCasesForm> gone(tests);
+        QVERIFY(tests->Editor()->close());
+        QTRY_VERIFY(!gone);
     }
 
     // A file where the folder should be: said, and nothing written.
