@@ -151,15 +151,20 @@ TTestCasesForm::TTestCasesForm(Prompts &prompts, TMDIChild *editor, const kestov
     connect(TimeLimitEdit, &QSpinBox::valueChanged, this, changed);
     connect(ExactBox, &QCheckBox::toggled, this, [this, changed] {
         changed();
-        // Every verdict on a comparison is given again the new way.
+        // Every verdict on a comparison is given again the new way; the
+        // cases of a run going on get theirs as they end.
         ::runCommand(m_prompts, [this] {
-            for (Row &row : m_rows)
-                if (row.run && row.judgement.verdict != kestova::Verdict::Unreadable) {
+            for (std::size_t i = 0; i < m_rows.size(); ++i) {
+                Row &row = m_rows[i];
+                const bool running = Running() && std::find(m_runRows.begin(), m_runRows.end(),
+                                                            static_cast<int>(i)) != m_runRows.end();
+                if (row.run && !running && row.judgement.verdict != kestova::Verdict::Unreadable) {
                     std::optional<std::string> expected;
                     if (!row.testCase.expectedPath.empty())
                         expected = kestova::readCaseFile(row.testCase.expectedPath);
                     row.judgement = kestova::judge(*row.run, expected, ExactBox->isChecked());
                 }
+            }
             fillTable();
             showVerdict(m_shown);
             updateSummary();
@@ -227,7 +232,8 @@ QWidget *TTestCasesForm::createButtons(QWidget *parent)
     layout->addWidget(TimeLimitEdit);
     layout->addStretch(1);
     const auto wire = [this](QPushButton *button, void (TTestCasesForm::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { ::runCommand(m_prompts, [this, handler] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { ::runCommand(m_prompts, [this, handler] { (this->*handler)(); }); });
     };
     wire(RunAllBtn, &TTestCasesForm::RunAll);
     wire(RunBtn, &TTestCasesForm::RunSelected);
