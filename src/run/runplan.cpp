@@ -215,6 +215,16 @@ RunPlan planRun(const RunSettings &settings)
     std::string classPath = root.string();
     if (!settings.classPath.empty())
         classPath += ":" + settings.classPath;
+    plan.sourceRoots.push_back(plan.sourceRoot);
+    for (std::size_t start = 0; start <= classPath.size();) {
+        const std::size_t end = std::min(classPath.find(':', start), classPath.size());
+        // java reads a relative entry against its working directory, the source's.
+        const fs::path entry = fs::absolute(fs::path(plan.workingDirectory) / classPath.substr(start, end - start));
+        const std::string dir = entry.lexically_normal().string();
+        if (end > start && std::find(plan.sourceRoots.begin(), plan.sourceRoots.end(), dir) == plan.sourceRoots.end())
+            plan.sourceRoots.push_back(dir);
+        start = end + 1;
+    }
     plan.argv = javaLauncher(settings.interpreter, settings.compilerPath, settings.pathVariable);
     plan.argv.insert(plan.argv.end(), {"-classpath", classPath, plan.className});
     return plan;

@@ -42,6 +42,9 @@ struct RunPlan {
     std::string className;        // with its package: a.b.Name
     std::string classFile;        // the compiled class, as the compile writes it
     std::string sourceRoot;       // the directory the source's package starts in
+    // Where a stack frame's source is looked for, in order: the source root,
+    // then the class path's entries, each made absolute.
+    std::vector<std::string> sourceRoots;
 };
 
 // Plans the run of a source: `package a.b;` runs as a.b.Name with the

@@ -15,6 +15,12 @@ bool isRegularFile(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A dotted name whose parts are all there: "a.b.C.m", never ".a", "a..b" or "a.".
+bool wholeName(std::string_view name)
+{
+    return !name.empty() && name.front() != '.' && name.back() != '.' && name.find("..") == std::string_view::npos;
+}
+
 } // namespace
 
 std::optional<StackFrame> parseStackFrame(std::string_view line)
@@ -35,7 +41,7 @@ std::optional<StackFrame> parseStackFrame(std::string_view line)
         qualified.remove_prefix(slash + 1);
     const std::size_t dot = qualified.rfind('.');
     const std::size_t colon = where.rfind(':');
-    if (dot == std::string_view::npos || dot == 0 || colon == std::string_view::npos || colon == 0)
+    if (dot == std::string_view::npos || colon == std::string_view::npos || colon == 0 || !wholeName(qualified))
         return std::nullopt;
     const std::string_view number = where.substr(colon + 1);
     if (number.empty() || number.size() > 9 ||
@@ -46,7 +52,7 @@ std::optional<StackFrame> parseStackFrame(std::string_view line)
     frame.method = std::string(qualified.substr(dot + 1));
     frame.file = std::string(where.substr(0, colon));
     frame.line = std::stol(std::string(number));
-    if (frame.line < 1 || frame.file.find('/') != std::string::npos)
+    if (frame.line < 1 || frame.file.find('/') != std::string::npos || frame.file == "." || frame.file == "..")
         return std::nullopt;
     return frame;
 }
@@ -56,19 +62,26 @@ bool isTraceHeader(std::string_view line)
     return line.starts_with("Exception in thread \"") || line.starts_with("Caused by: ");
 }
 
-std::string findFrameSource(const StackFrame &frame, std::string_view sourceDirectory, std::string_view sourceRoot)
+std::string findFrameSource(const StackFrame &frame, std::string_view sourceDirectory,
+                            std::span<const std::string> roots)
 {
     namespace fs = std::filesystem;
     const fs::path beside = fs::path(sourceDirectory.empty() ? "." : sourceDirectory) / frame.file;
     if (isRegularFile(beside.string()))
         return beside.lexically_normal().string();
     const std::size_t dot = frame.className.rfind('.');
-    if (dot == std::string::npos || sourceRoot.empty())
+    if (dot == std::string::npos)
         return {};
     std::string packagePath = frame.className.substr(0, dot);
     std::replace(packagePath.begin(), packagePath.end(), '.', '/');
-    const fs::path inPackage = fs::path(sourceRoot) / packagePath / frame.file;
-    return isRegularFile(inPackage.string()) ? inPackage.lexically_normal().string() : std::string();
+    for (const std::string &root : roots) {
+        if (root.empty())
+            continue;
+        const fs::path inPackage = fs::path(root) / packagePath / frame.file;
+        if (isRegularFile(inPackage.string()))
+            return inPackage.lexically_normal().string();
+    }
+    return {};
 }
 
 } // namespace kestova

@@ -124,15 +124,20 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         fs::path source;
         std::string outputDirectory, classPath;
         std::string className, root, classFile;
+        // Where frames' sources are looked for, each against the test's directory.
+        std::vector<std::string> sourceRoots;
     } cases[] = {
-        {plain, "", "", "Hello", "src", "src/Hello.class"},
-        {plain, "", "/lib/x.jar:/lib/y", "Hello", "src", "src/Hello.class"},
-        {plain, (dir / "out").string(), "", "Hello", "out", "out/Hello.class"},
-        {packaged, "", "", "a.b.Tool", "src", "src/a/b/Tool.class"},
+        {plain, "", "", "Hello", "src", "src/Hello.class", {"src"}},
+        {plain, "", "/lib/x.jar:/lib/y", "Hello", "src", "src/Hello.class", {"src", "/lib/x.jar", "/lib/y"}},
+        {plain, (dir / "out").string(), "", "Hello", "out", "out/Hello.class", {"src", "out"}},
+        {packaged, "", "", "a.b.Tool", "src", "src/a/b/Tool.class", {"src"}},
         // A relative output directory is taken from the source's directory,
-        // where the compile runs.
-        {packaged, "../classes", "", "a.b.Tool", "src/a/classes", "src/a/classes/a/b/Tool.class"},
-        {packaged, (dir / "out/").string(), "lib.jar", "a.b.Tool", "out/", "out/a/b/Tool.class"},
+        // where the compile runs; so is a relative class path entry, where
+        // the program runs.
+        {packaged, "../classes", "", "a.b.Tool", "src/a/classes", "src/a/classes/a/b/Tool.class",
+         {"src", "src/a/classes"}},
+        {packaged, (dir / "out/").string(), "lib.jar::", "a.b.Tool", "out/", "out/a/b/Tool.class",
+         {"src", "out/", "src/a/b/lib.jar"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source.string() + " -d " + c.outputDirectory);
@@ -148,6 +153,10 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         EXPECT_EQ(plan.classFile, (dir / c.classFile).string());
         EXPECT_EQ(plan.workingDirectory, c.source.parent_path().string() + "/");
         EXPECT_EQ(plan.sourceRoot, (dir / "src").string());
+        std::vector<std::string> roots;
+        for (const auto &root : c.sourceRoots)
+            roots.push_back((dir / root).string());
+        EXPECT_EQ(plan.sourceRoots, roots);
     }
     for (const char *bad : {"src/Hello World.java", "src/1st.java", "src/Hello.old.java"}) {
         RunSettings settings;

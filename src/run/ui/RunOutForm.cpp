@@ -20,7 +20,7 @@
 
 TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
     : TDocumentWindow(prompts), ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
-      m_sourceDirectory(plan.workingDirectory), m_sourceRoot(plan.sourceRoot)
+      m_sourceDirectory(plan.workingDirectory), m_sourceRoots(plan.sourceRoots)
 {
     // Output can run to many megabytes: a view that draws only the lines in
     // sight takes it at the speed of a copy, where a text control would lay
@@ -170,7 +170,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
         if (!frame)
             continue;
         kestova::Diagnostic message;
-        message.file = kestova::findFrameSource(*frame, m_sourceDirectory, m_sourceRoot);
+        message.file = kestova::findFrameSource(*frame, m_sourceDirectory, m_sourceRoots);
         if (message.file.empty())
             continue; // the JDK's own classes have no source here
         message.line = frame->line;

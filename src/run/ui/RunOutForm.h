@@ -75,7 +75,7 @@ private:
     TPaintPacer *m_pacer;
     bool m_stopAsked = false;
     const std::string m_sourceDirectory; // where the running source is
-    const std::string m_sourceRoot;      // where its package starts
+    const std::vector<std::string> m_sourceRoots; // where frames' sources are looked for
     // Per stream, the line of a trace's first line whose frames have shown
     // no source yet, or -1; and how many messages there were then.
     long m_traceHead[2] = {-1, -1};
