@@ -46,13 +46,19 @@ struct SpawnOptions {
     int stderrFd = -1;       // becomes the child's standard error; -1 keeps ours
     bool stdinFromDevNull = true; // when no stdinFd is given
     bool newProcessGroup = false; // the child leads a group of its own, so a signal reaches all it starts
+    // The child is killed (SIGKILL) when we end, however we end, a crash
+    // included: for the programs that run inside the workbench. A program
+    // the user opened for himself (a browser, a terminal) is his to close.
+    bool endsWithUs = false;
     std::string workingDirectory; // the child's current directory; empty keeps ours
 };
 
 // Starts argv[0] (looked up on PATH when it holds no '/') with the arguments
 // as they stand: no shell ever reads them, so blanks, quotes, ';' or "$(...)"
-// in a file name stay data. The child starts with default signal handling.
-// Returns the child's pid, or -1 with errno set when it could not be started.
+// in a file name stay data. The child starts with default signal handling,
+// no signal blocked, and only descriptors 0, 1 and 2. Returns the child's
+// pid, or -1 with errno set when it could not be started (then no child is
+// left). Any thread.
 pid_t spawnProcess(const std::vector<std::string> &argv, const SpawnOptions &options = {});
 
 // Waits for the child to end and collects its exit status.

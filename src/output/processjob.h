@@ -29,6 +29,8 @@ struct ExitStatus {
     bool signaled = false; // ended by a signal rather than by exiting
     int code = 0;          // the exit code, or the signal's number when signaled
     bool stopped = false;  // stop() was asked for before the program ended
+    // Output was lost for want of memory, and the program was stopped for it.
+    bool outOfMemory = false;
 };
 
 // One program started by us (a compile or a run): its standard output and
@@ -36,7 +38,9 @@ struct ExitStatus {
 // supervising thread that feeds its standard input, stops it on request and
 // collects its exit status. Owns the pipes, the threads and the child. The
 // child leads a process group of its own, so that stop() also reaches
-// whatever it started.
+// whatever it started. The child ends when we do, however we end; at an
+// orderly exit (exit() or a return from main) the groups of the programs
+// still running are killed too.
 class ProcessJob {
 public:
     struct Handler {
@@ -53,13 +57,15 @@ public:
         std::function<void(Stream, std::string_view)> output;
         // Called on the reader thread once per stream, after its last output,
         // when the stream has ended (every holder of its write end is gone,
-        // or a read failed).
+        // a read failed, or the job gave up on it: see Options). When
+        // `output` runs out of memory (std::bad_alloc), the stream ends there
+        // and the program is stopped.
         std::function<void(Stream)> finished;
         // Called once on the supervising thread after both `finished` calls
         // have returned, once the program has ended and has been reaped. May
         // be left empty.
-        // No function may throw: an exception leaving a thread of the job
-        // ends the program.
+        // No function may throw anything else: an exception leaving a thread
+        // of the job ends the program.
         std::function<void(const ExitStatus &)> ended;
     };
 
@@ -71,9 +77,20 @@ public:
         std::string workingDirectory; // empty keeps ours
         bool withInput = false;       // standard input is fed by writeInput(); else /dev/null
         std::chrono::milliseconds killAfter = killDelay;
+        // The job ends with its program: once the program has ended and its
+        // output has been quiet for quietDelay, or at once at a stop, though
+        // something it left behind (a child in a session of its own) still
+        // holds the output open; a stopped program's group is then killed.
+        // For a run. Otherwise, as for a compile, the job ends when its
+        // output does, or once the program was killed after a stop.
+        bool endsWithProgram = false;
     };
 
     static constexpr std::size_t maxLineBytes = std::size_t(16) << 20;
+    // How long the output of a program that has ended must be quiet before a
+    // job that ends with its program gives up on it: long enough for what a
+    // child prints as its parent ends, short enough to read as at once.
+    static constexpr std::chrono::milliseconds quietDelay{200};
 
     // Starts argv[0] (looked up on PATH when it holds no '/') with argv as it
     // stands, then the readers and the supervisor. Throws EPipeFailure when a
@@ -110,15 +127,37 @@ public:
 
 private:
     enum class Gate { Closed, Open, Abandoned };
+    using Clock = std::chrono::steady_clock;
     void read(Stream stream, int fd);
+    // Reads until the stream ends or the job gives up on it; false when
+    // memory ran out.
+    bool readAll(Stream stream, int fd);
     void supervise(int pidFd, int inputFd);
+    // How long both streams have been quiet since `since`: no bytes waiting
+    // in their pipes, none being handed over. The supervisor.
+    Clock::duration quietFor(Clock::time_point since) const;
+    // Makes the readers take what waits in their pipes and end.
+    void giveUpOutput();
     // Signals the program's process group.
     void signalGroup(int signal) const;
     void wake();
 
     const Handler m_handler; // written by the owning thread before the threads start; they only call it
+    const bool m_endsWithProgram; // written by the constructor only
     pid_t m_pid = -1;        // written by the owning thread before the threads start
     const std::chrono::milliseconds m_killAfter; // written by the constructor only
+    // The read ends, open until both streams have ended: the readers read
+    // them, the supervisor looks how much waits in them and closes them.
+    Fd m_outputRead; // written by the owning thread before the threads start
+    Fd m_errorRead;  // written by the owning thread before the threads start
+    // Readable once the readers are to give up; both ends live as long as the job.
+    Fd m_giveUpRead;  // written by the owning thread before the threads start
+    Fd m_giveUpWrite; // written by the owning thread before the threads start
+    // Per stream, when its reader last read or handed over, and whether it
+    // is handing over now: written by the reader, read by the supervisor.
+    std::atomic<Clock::rep> m_lastActive[2] = {0, 0};
+    std::atomic<bool> m_handingOver[2] = {false, false};
+    std::atomic<bool> m_lostOutput{false}; // written by a reader that ran out of memory
     // Wakes the supervisor; both ends live as long as the job, so a late
     // wake never writes into a pipe that nobody reads.
     Fd m_wakeRead;  // written by the owning thread before the threads start

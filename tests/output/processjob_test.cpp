@@ -615,6 +615,10 @@ TEST_F(ProcessJobTest, StopEndsTheProgramAndWhatItStarted)
         {"fork\nrecord REC\nsleep 60000", 0, false},
         {"ignoreterm\nfork\nrecord REC\nsleep 60000", 0, true},
     };
+    // The thread that starts our programs stays for the program's life:
+    // there before the count, as after an earlier job.
+    Collector first;
+    runStandin(first, "");
     const auto fdsBefore = openFds();
     const auto threadsBefore = threadCount();
     const fs::path rec = dir / "rec";
@@ -654,4 +658,144 @@ TEST_F(ProcessJobTest, StopEndsTheProgramAndWhatItStarted)
     }
     EXPECT_EQ(openFds(), fdsBefore);
     EXPECT_EQ(threadCount(), threadsBefore);
+}
+
+// ---- A program that leaves something behind holding its output ----
+
+namespace {
+
+// Whether the process lives and has not ended: its /proc entry is there and
+// it is no zombie.
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return false;
+    const auto close = line.rfind(')');
+    return close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+bool endsSoon(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (running(pid)) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+} // namespace
+
+// A child in a session of its own is out of the group's reach and may hold
+// the output for good: a run ends with its program once the output has been
+// quiet for a moment, or at once at Stop; a compile, which ends with its
+// output, at least once Stop has killed what it could. Nothing waits after
+// the end, and the read ends are closed while the child still lives.
+TEST_F(ProcessJobTest, ChildInASessionOfItsOwnCannotHoldTheJobOpen)
+{
+    const struct {
+        const char *name, *directives;
+        bool endsWithProgram, stop;
+        int code;
+        const char *output;
+        std::chrono::milliseconds least, most; // from the start, or from the stop
+    } cases[] = {
+        {"run: quiet", "out before\nsetsid 7\nrecord REC\nout late\nsleep 60000", true, false, 7, "before\nlate\n",
+         ProcessJob::quietDelay, 5s},
+        {"run: still printing, then stopped", "setsid 0\nrecord REC\nforever line", true, true, 0, nullptr, 0ms,
+         ProcessJob::killDelay},
+        {"compile: stopped", "out before\nsetsid 0\nrecord REC\nsleep 60000", false, true, 0, "before\n",
+         ProcessJob::killDelay, ProcessJob::killDelay + 3s},
+    };
+    const fs::path rec = dir / "rec";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(rec);
+        std::string directives = c.directives;
+        directives.replace(directives.find("REC"), 3, rec.string());
+        const auto fdsBefore = openFds();
+        Collector got;
+        std::optional<ExitStatus> status;
+        pid_t holder = 0;
+        {
+            ProcessJob::Options options;
+            options.endsWithProgram = c.endsWithProgram;
+            ProcessJob job({standin, source(directives).string()}, got.handler(), options);
+            auto start = std::chrono::steady_clock::now();
+            ASSERT_TRUE(waitForFile(rec));
+            holder = readRecord(rec).pid;
+            if (c.stop) {
+                // Not over while the child prints, nor while it holds the output.
+                EXPECT_FALSE(got.waitEnded(std::chrono::seconds(1)));
+                start = std::chrono::steady_clock::now();
+                job.stop();
+            }
+            status = got.waitEnded(10s);
+            const auto took = std::chrono::steady_clock::now() - start;
+            ASSERT_TRUE(status) << "the job did not end";
+            EXPECT_GE(took, c.least);
+            EXPECT_LT(took, c.most);
+            EXPECT_TRUE(running(holder) || c.stop) << "the child was killed, though out of reach";
+        }
+        EXPECT_EQ(openFds(), fdsBefore) << "a read end stayed open";
+        EXPECT_FALSE(status->signaled);
+        EXPECT_EQ(status->code, c.code);
+        EXPECT_EQ(status->stopped, c.stop);
+        if (c.output) {
+            EXPECT_EQ(got.text(Stream::Output), c.output);
+        }
+        EXPECT_EQ(got.faults(), std::vector<std::string>{});
+        ::kill(holder, SIGKILL);
+        EXPECT_TRUE(endsSoon(holder));
+    }
+}
+
+// However the workbench ends, the programs it runs end with it: killed, its
+// program is killed too; at an orderly exit the program's whole group is.
+// The thread that started the job has long ended by then: that alone must
+// not end the program.
+TEST_F(ProcessJobTest, ProgramsEndWithTheProcessThatRunsThem)
+{
+    const fs::path rec = dir / "rec";
+    // The shell is the program; the sleep it starts shares its group.
+    const std::string script = "sleep 60 & echo $$ $! > '" + rec.string() + ".new' && mv '" + rec.string() +
+                               ".new' '" + rec.string() + "'; wait";
+    for (const bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "exits");
+        fs::remove(rec);
+        Pipe input, said;
+        ASSERT_TRUE(makePipe(input) && makePipe(said));
+        SpawnOptions options;
+        options.stdinFd = input.read.get();
+        options.stdoutFd = said.write.get();
+        const pid_t workbench = spawnProcess({KESTOVA_JOB_HOLDER, "/bin/sh", "-c", script}, options);
+        ASSERT_GT(workbench, 0);
+        input.read.reset();
+        said.write.reset();
+        char line[8] = {};
+        ASSERT_EQ(read(said.read.get(), line, 8), 8);
+        EXPECT_EQ(std::string(line, 8), "started\n");
+        ASSERT_TRUE(waitForFile(rec));
+        pid_t program = 0, grandchild = 0;
+        std::ifstream(rec) >> program >> grandchild;
+        ASSERT_GT(program, 0);
+        ASSERT_GT(grandchild, 0);
+        EXPECT_TRUE(running(program)) << "the program ended with the thread that started it";
+
+        if (killed)
+            ::kill(workbench, SIGKILL);
+        else
+            input.write.reset();
+        int status = 0;
+        ASSERT_EQ(waitpid(workbench, &status, 0), workbench);
+        EXPECT_EQ(killed ? WTERMSIG(status) : WEXITSTATUS(status), killed ? SIGKILL : 0);
+        EXPECT_TRUE(endsSoon(program)) << "the program outlived the process that ran it";
+        if (!killed) {
+            EXPECT_TRUE(endsSoon(grandchild)) << "the program's group outlived an orderly exit";
+        }
+        ::kill(grandchild, SIGKILL);
+    }
 }

@@ -29,6 +29,9 @@
 //   waitfor PATH               go on only once PATH exists
 //   fork                       the compiler ends at once; a child of it, which
 //                              holds both pipes, carries on with the rest
+//   setsid CODE                the same, but the compiler ends with CODE and
+//                              the child leads a session of its own, out of
+//                              reach of a signal to the compiler's group
 //   record PATH                write into PATH, each field ended by a NUL:
 //                              pid, working directory, the descriptors open at
 //                              start ("0 1 2"), what descriptor 0 names, then
@@ -258,12 +261,14 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
         else if (word == "waitfor")
             waitFor(rest);
-        else if (word == "fork") {
+        else if (word == "fork" || word == "setsid") {
             const pid_t pid = ::fork();
             if (pid < 0)
                 return 4;
             if (pid > 0)
-                return 0;
+                return word == "setsid" ? std::stoi(rest) : 0;
+            if (word == "setsid")
+                ::setsid();
             ::alarm(alarmSeconds); // a child starts without the timer
         } else if (word == "record")
             record(rest, fdsAtStart, argc, argv);

@@ -95,6 +95,8 @@ TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestov
     kestova::ProcessJob::Options options;
     options.workingDirectory = plan.workingDirectory;
     options.withInput = true;
+    // A run is over when its program is, whatever it left behind.
+    options.endsWithProgram = true;
     TJobLink *link = nullptr;
     try {
         // The view takes a piece for a copy and a count of its lines, so

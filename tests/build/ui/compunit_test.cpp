@@ -5,6 +5,7 @@
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
 #include "base/errors.h"
+#include "output/processjob.h"
 #include "uitest.h"
 
 #include <QApplication>
@@ -124,7 +125,13 @@ class CompunitTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { threadsBefore = runningThreads(); }
+    void initTestCase()
+    {
+        // The thread that starts our programs stays for the program's life:
+        // it is there before the count, as after any earlier compile.
+        { kestova::ProcessJob first({"/bin/true"}, {[](kestova::Stream, std::string_view) {}, [](kestova::Stream) {}, {}}); }
+        threadsBefore = runningThreads();
+    }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -228,6 +229,26 @@ private slots:
         QVERIFY(editor->close());
         QCOMPARE(prompts->yesNoQuestions.size(), 2);
         QTRY_VERIFY(!runWindow(*form));
+    }
+
+    // A program that leaves a child holding its output, in a session of its
+    // own where Stop cannot reach it, has still ended: so has its run.
+    void childLeftBehindDoesNotHoldTheRun()
+    {
+        const QString source = dir->write("Leaves.java", "public class Leaves { public static void main(String[] a)"
+                                                         " throws Exception {\n"
+                                                         "  Process p = new ProcessBuilder(\"setsid\", \"sleep\", \"60\")"
+                                                         ".inheritIO().start();\n"
+                                                         "  System.out.println(\"left \" + p.pid()); System.exit(5); } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Leaves exited with code 5"), javaTimeout);
+        const QByteArray text = textOf(out);
+        QVERIFY2(text.startsWith("left "), text.constData());
+        const pid_t child = text.mid(5).trimmed().toInt();
+        QVERIFY(child > 0);
+        QCOMPARE(::kill(child, 0), 0); // it still runs, out of our reach
+        ::kill(child, SIGKILL);
     }
 
     // A stack trace's first line, its Caused by and its frames lead to the
