@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,12 +45,16 @@ public:
     // The job's handler: it must not outlive the relay.
     ProcessJob::Handler handler();
 
-    // Everything that waits, oldest first; frees its room. The showing thread.
+    // Everything that waits, oldest first; frees its room. The showing
+    // thread. Throws std::bad_alloc when memory runs out; then nothing is
+    // taken.
     std::vector<JobEvent> take();
 
 private:
     void output(Stream stream, std::string_view bytes);
-    void push(JobEvent event);
+    // Takes note that a stream has finished or the job has ended: never
+    // fails for want of memory, which no thread of the job could survive.
+    void note(const std::function<void()> &change);
 
     const std::size_t m_limit;          // written by the constructor only
     const std::function<void()> m_wake; // written by the constructor only
@@ -60,8 +65,12 @@ private:
 
     std::mutex m_mutex;             // guards the members below
     std::condition_variable m_room; // taking frees room for readers that wait
-    std::vector<JobEvent> m_waiting; // appended by the job's threads, emptied by the showing thread
+    std::vector<JobEvent> m_waiting; // appended by the readers, emptied by the showing thread
     std::size_t m_bytes = 0;         // output bytes in m_waiting: written by both, as m_waiting
+    // Events after all of m_waiting, kept apart so that telling them needs
+    // no memory: written by the job's threads, taken by the showing thread.
+    bool m_finished[2] = {false, false};
+    std::optional<ExitStatus> m_ended;
 };
 
 } // namespace kestova

@@ -2,6 +2,7 @@
 
 #include "files/caption.h"
 #include "run/outsideprograms.h"
+#include "settings/settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -225,6 +226,10 @@ RunPlan planRun(const RunSettings &settings)
             plan.sourceRoots.push_back(dir);
         start = end + 1;
     }
+    const int megabytes = settings.maxOutputMB >= 1 && settings.maxOutputMB <= maxOutputMBLimit
+                              ? settings.maxOutputMB
+                              : settingDef(Setting::MaxRunOutputMB).integerDefault;
+    plan.outputLimit = static_cast<std::size_t>(megabytes) << 20;
     plan.argv = javaLauncher(settings.interpreter, settings.compilerPath, settings.pathVariable);
     plan.argv.insert(plan.argv.end(), {"-classpath", classPath, plan.className});
     return plan;
@@ -295,6 +300,8 @@ std::string signalName(int signal)
 std::string runEndText(std::string_view name, const ExitStatus &status)
 {
     const std::string who(name);
+    if (status.outOfMemory)
+        return who + " was stopped: out of memory";
     if (status.stopped)
         return who + " was stopped";
     if (status.signaled)
@@ -307,6 +314,14 @@ std::string runEndStatus(std::string_view name, const ExitStatus &status, std::c
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", std::chrono::duration<double>(took).count());
     return runEndText(name, status) + " after " + seconds + " s";
+}
+
+std::string droppedOutputText(std::size_t lines)
+{
+    std::string count = std::to_string(lines);
+    for (std::size_t at = count.size(); at > 3; at -= 3)
+        count.insert(at - 3, ",");
+    return "Earlier output dropped: " + count + (lines == 1 ? " line" : " lines");
 }
 
 } // namespace kestova

@@ -3,6 +3,7 @@
 #include "output/processjob.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,7 @@ struct RunSettings {
     std::string outputDirectory; // the Directory Path field: javac's -d
     std::string classPath;       // the Class Path field
     std::string pathVariable;    // the PATH to look `java` up on
+    int maxOutputMB = 0;         // the MaxRunOutputMB setting
 };
 
 // What a run starts, and where the compile puts the class it runs.
@@ -45,7 +47,13 @@ struct RunPlan {
     // Where a stack frame's source is looked for, in order: the source root,
     // then the class path's entries, each made absolute.
     std::vector<std::string> sourceRoots;
+    // How many bytes of its output the run's window keeps: maxOutputMB
+    // megabytes (MiB), or the setting's default when that is below 1 or
+    // above maxOutputMBLimit. A plan not made by planRun keeps all.
+    std::size_t outputLimit = SIZE_MAX;
 };
+
+inline constexpr int maxOutputMBLimit = 1 << 20;
 
 // Plans the run of a source: `package a.b;` runs as a.b.Name with the
 // source root (one directory up from the source's for each part of the
@@ -75,6 +83,12 @@ std::string signalName(int signal);
 std::string runEndText(std::string_view name, const ExitStatus &status);
 
 // The same for the status bar, with the run time: "... after 1.25 s".
+// A run stopped because memory for its output ran out: "NAME was stopped:
+// out of memory".
 std::string runEndStatus(std::string_view name, const ExitStatus &status, std::chrono::nanoseconds took);
+
+// The line over a run's output once its oldest lines have made way:
+// "Earlier output dropped: 1,234,567 lines" ("1 line" for one).
+std::string droppedOutputText(std::size_t lines);
 
 } // namespace kestova

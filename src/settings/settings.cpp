@@ -28,6 +28,8 @@ constexpr SettingDef table[] = {
     {Setting::IndentWithTabs, "Editor", "IndentWithTabs", SettingKind::Integer, "", 0},
     {Setting::ReopenFiles, "Editor", "ReopenFiles", SettingKind::Integer, "", 1},
     {Setting::VerdictBox, "Editor", "VerdictBox", SettingKind::Integer, "", 1},
+    // How much of a run's output its window keeps; runplan.h reads it.
+    {Setting::MaxRunOutputMB, "Editor", "MaxRunOutputMB", SettingKind::Integer, "", 256},
     // Words javac gets after the Java options' switches, as a shell splits them.
     {Setting::MoreSwitches, "Build", "MoreSwitches", SettingKind::Text, "", 0},
     // The editor windows open at Exit, and the files opened last, newest

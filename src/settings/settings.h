@@ -34,6 +34,7 @@ enum class Setting {
     IndentWithTabs,
     ReopenFiles,
     VerdictBox,
+    MaxRunOutputMB,
     MoreSwitches,
     SessionFiles,
     RecentFiles,

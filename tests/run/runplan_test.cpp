@@ -57,9 +57,22 @@ TEST(JavaRun, EndTexts)
         {{true, SIGKILL, false}, "a.b.Hello ended by signal 9 (SIGKILL)"},
         {{true, SIGKILL, true}, "a.b.Hello was stopped"},
         {{false, 143, true}, "a.b.Hello was stopped"},
+        {{true, SIGTERM, true, true}, "a.b.Hello was stopped: out of memory"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(runEndText("a.b.Hello", c.status), c.text);
+    const struct {
+        std::size_t lines;
+        const char *text;
+    } dropped[] = {
+        {1, "Earlier output dropped: 1 line"},
+        {999, "Earlier output dropped: 999 lines"},
+        {1000, "Earlier output dropped: 1,000 lines"},
+        {1234567, "Earlier output dropped: 1,234,567 lines"},
+        {100000000000, "Earlier output dropped: 100,000,000,000 lines"},
+    };
+    for (const auto &d : dropped)
+        EXPECT_EQ(droppedOutputText(d.lines), d.text);
     EXPECT_EQ(runEndStatus("Hello", {false, 1, false}, 1250ms), "Hello exited with code 1 after 1.25 s");
     EXPECT_EQ(signalName(SIGTERM), "SIGTERM");
 }
@@ -157,6 +170,21 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         for (const auto &root : c.sourceRoots)
             roots.push_back((dir / root).string());
         EXPECT_EQ(plan.sourceRoots, roots);
+        EXPECT_EQ(plan.outputLimit, std::size_t(256) << 20); // the setting's default
+    }
+    // The window keeps as many MiB as the setting says; a value it cannot
+    // mean gives the default.
+    const struct {
+        int megabytes;
+        std::size_t limit;
+    } limits[] = {{1, 1 << 20}, {4096, std::size_t(4096) << 20}, {0, 256 << 20}, {-5, 256 << 20},
+                  {maxOutputMBLimit + 1, 256 << 20}};
+    for (const auto &l : limits) {
+        RunSettings settings;
+        settings.source = plain.string();
+        settings.interpreter = java;
+        settings.maxOutputMB = l.megabytes;
+        EXPECT_EQ(planRun(settings).outputLimit, l.limit) << l.megabytes;
     }
     for (const char *bad : {"src/Hello World.java", "src/1st.java", "src/Hello.old.java"}) {
         RunSettings settings;

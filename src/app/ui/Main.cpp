@@ -905,6 +905,7 @@ kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
     settings.classPath = CompileOptForm->ClassPath->text().toStdString();
     const char *path = std::getenv("PATH");
     settings.pathVariable = path ? path : "";
+    settings.maxOutputMB = m_settings.integer(kestova::Setting::MaxRunOutputMB);
     return kestova::planRun(settings);
 }
 

@@ -46,6 +46,13 @@ TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::P
     return link.release(); // frees itself once the program has ended
 }
 
+void TJobLink::OutOfMemory()
+{
+    m_lostOutput = true;
+    if (Running())
+        m_job->stop();
+}
+
 void TJobLink::deliver()
 {
     // Events keep their order: those that come while a callback's box runs
@@ -55,16 +62,32 @@ void TJobLink::deliver()
         return;
     }
     m_delivering = true;
-    for (kestova::JobEvent &event : m_relay.take()) {
+    std::vector<kestova::JobEvent> events;
+    try {
+        events = m_relay.take();
+    } catch (const std::bad_alloc &) {
+        // All still waits; what was shown makes room for it, or the stop
+        // ends the output.
+        OutOfMemory();
+        m_missed = true;
+    }
+    for (kestova::JobEvent &event : events) {
         switch (event.kind) {
         case kestova::JobEvent::Kind::Output:
-            m_callbacks.output(event.stream, event.bytes, event.found);
+            if (m_lostOutput)
+                break;
+            try {
+                m_callbacks.output(event.stream, event.bytes, event.found);
+            } catch (const std::bad_alloc &) {
+                OutOfMemory();
+            }
             break;
         case kestova::JobEvent::Kind::Finished:
             m_callbacks.finished(event.stream);
             break;
         case kestova::JobEvent::Kind::Ended:
             m_ended = true;
+            event.status.outOfMemory = event.status.outOfMemory || m_lostOutput;
             m_callbacks.ended(event.status);
             // Deferred: the job's destructor joins the supervisor, which
             // may not have returned from its last call yet.

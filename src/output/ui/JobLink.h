@@ -21,7 +21,9 @@ public:
     // for each stream (finished once per stream), then ended once. They must
     // check themselves whether their window still lives. What arrives while
     // one of them runs an event loop of its own (a box) waits until it has
-    // returned.
+    // returned. When memory runs out on the way (output may throw
+    // std::bad_alloc), the program is stopped, no more output comes, and
+    // ended is told so (outOfMemory).
     struct Callbacks {
         // `found` holds what the link's parser found in the bytes, when it
         // has one; the callee may take it apart.
@@ -56,6 +58,9 @@ public:
     void Stop() { m_job->stop(); }
     void WriteInput(std::string_view bytes) { m_job->writeInput(bytes); }
     void CloseInput() { m_job->closeInput(); }
+    // What the program prints can no longer be kept: it is stopped, and
+    // what it still prints is not shown.
+    void OutOfMemory();
 
 private:
     TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting);
@@ -73,4 +78,5 @@ private:
     bool m_ended = false;                        // main thread only
     bool m_delivering = false;                   // main thread only
     bool m_missed = false;                       // main thread only: a delivery came while one ran
+    bool m_lostOutput = false;                   // main thread only: memory ran out on the way
 };

@@ -85,26 +85,24 @@ public:
     void removeSelection(int) override { m_view->moveCaret(m_view->m_caret, false); }
     void setSelection(int, int start, int end) override
     {
-        const std::size_t from = m_view->offsetAtUtf16(start);
-        m_view->SetSelection(static_cast<long long>(from), static_cast<long long>(m_view->offsetAtUtf16(end) - from));
+        m_view->select(m_view->offsetAtUtf16(start), m_view->offsetAtUtf16(end));
     }
     int cursorPosition() const override { return m_view->utf16At(m_view->m_caret); }
     void setCursorPosition(int position) override { m_view->moveCaret(m_view->offsetAtUtf16(position), false); }
     QString text(int startOffset, int endOffset) const override
     {
-        const std::size_t from = m_view->offsetAtUtf16(startOffset), to = m_view->offsetAtUtf16(endOffset);
-        const std::string_view bytes = m_view->m_text.bytes().substr(from, to > from ? to - from : 0);
+        const std::string_view bytes =
+            m_view->m_text.between(m_view->offsetAtUtf16(startOffset), m_view->offsetAtUtf16(endOffset));
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
-    int characterCount() const override { return m_view->utf16At(m_view->m_text.size()); }
+    int characterCount() const override { return m_view->utf16At(m_view->m_text.endOffset()); }
     QRect characterRect(int offset) const override
     {
         const std::size_t at = m_view->offsetAtUtf16(offset);
         const std::size_t line = m_view->m_text.lineAt(at);
         const QPoint topLeft(static_cast<int>(margin + static_cast<double>(m_view->columnAt(line, at)) * m_view->m_cell -
                                               m_view->horizontalScrollBar()->value()),
-                             static_cast<int>((static_cast<long>(line) - m_view->verticalScrollBar()->value()) *
-                                              m_view->m_lineHeight));
+                             static_cast<int>((static_cast<long>(line) - m_view->topLine()) * m_view->m_lineHeight));
         return QRect(m_view->viewport()->mapToGlobal(topLeft),
                      QSize(static_cast<int>(std::ceil(m_view->m_cell)), m_view->m_lineHeight));
     }
@@ -177,8 +175,10 @@ void TOutputView::Append(std::string_view bytes, bool error)
 {
     if (bytes.empty())
         return;
-    const std::size_t from = m_text.size();
+    const std::size_t from = m_text.endOffset(), dropped = m_text.firstLine();
     m_text.append(bytes, error);
+    if (m_text.firstLine() != dropped)
+        keepInSight(m_text.firstLine() - dropped);
     if (QAccessible::isActive()) {
         QAccessibleTextInsertEvent event(this, utf16At(from),
                                          QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
@@ -191,6 +191,22 @@ void TOutputView::Append(std::string_view bytes, bool error)
         m_following = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
         QMetaObject::invokeMethod(this, &TOutputView::settle, Qt::QueuedConnection);
     }
+}
+
+// Dropped lines take what was on them with them: the caret and the
+// selection go to the first line kept, and the lines in sight stay in sight.
+void TOutputView::keepInSight(std::size_t droppedLines)
+{
+    const std::size_t first = m_text.firstOffset();
+    m_caret = std::max(m_caret, first);
+    m_anchor = std::max(m_anchor, first);
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(static_cast<int>(std::max(0L, bar->value() - static_cast<long>(droppedLines))));
+}
+
+long TOutputView::topLine() const
+{
+    return static_cast<long>(m_text.firstLine()) + verticalScrollBar()->value();
 }
 
 void TOutputView::settle()
@@ -207,7 +223,8 @@ void TOutputView::settle()
 void TOutputView::updateScrollRanges()
 {
     const long shown = std::max(1, viewport()->height() / m_lineHeight);
-    verticalScrollBar()->setRange(0, static_cast<int>(std::max(0L, static_cast<long>(m_text.lineCount()) - shown)));
+    const auto kept = static_cast<long>(m_text.lineCount() - m_text.firstLine());
+    verticalScrollBar()->setRange(0, static_cast<int>(std::max(0L, kept - shown)));
     verticalScrollBar()->setPageStep(static_cast<int>(shown));
     const double width = static_cast<double>(m_text.longestLine()) * m_cell + 2 * margin;
     horizontalScrollBar()->setRange(0, static_cast<int>(std::min(1e9, std::max(0.0, width - viewport()->width()))));
@@ -252,7 +269,7 @@ std::size_t TOutputView::offsetAt(std::size_t line, long column) const
 
 std::size_t TOutputView::offsetAtPoint(QPoint point) const
 {
-    const long line = std::clamp(static_cast<long>(verticalScrollBar()->value()) + point.y() / m_lineHeight, 0L,
+    const long line = std::clamp(topLine() + point.y() / m_lineHeight, static_cast<long>(m_text.firstLine()),
                                  static_cast<long>(m_text.lineCount()) - 1);
     const double x = point.x() - margin + horizontalScrollBar()->value();
     return offsetAt(static_cast<std::size_t>(line), static_cast<long>(std::lround(std::max(0.0, x) / m_cell)));
@@ -267,26 +284,27 @@ std::pair<long long, long long> TOutputView::CaretLineColumn() const
 {
     const std::size_t from = std::min(m_anchor, m_caret);
     const std::size_t line = m_text.lineAt(from);
-    const std::string_view before = m_text.bytes().substr(m_text.lineStart(line), from - m_text.lineStart(line));
+    const std::string_view before = m_text.between(m_text.lineStart(line), from);
     return {static_cast<long long>(line) + 1, kestova::countCharacters(before, true) + 1};
 }
 
 std::pair<long, long> TOutputView::ShownLines() const
 {
-    const long top = verticalScrollBar()->value();
+    const long top = topLine();
     return {top, std::min(top + viewport()->height() / m_lineHeight, static_cast<long>(m_text.lineCount()) - 1)};
 }
 
 long long TOutputView::LineCount() const
 {
     const std::size_t lines = m_text.lineCount();
-    return static_cast<long long>(m_text.lineStart(lines - 1) == m_text.size() ? lines - 1 : lines);
+    return static_cast<long long>(m_text.lineStart(lines - 1) == m_text.endOffset() ? lines - 1 : lines);
 }
 
 void TOutputView::GoToPlace(long long line, long long column)
 {
+    // A line dropped from the output is the first line kept.
     const auto place = kestova::clampToLines({line, column}, LineCount());
-    const auto index = static_cast<std::size_t>(place.line - 1);
+    const auto index = std::max(static_cast<std::size_t>(place.line - 1), m_text.firstLine());
     const std::string_view bytes = m_text.line(index);
     // The column-th character, counted as the status bar counts them.
     std::size_t at = 0;
@@ -299,7 +317,8 @@ void TOutputView::GoToPlace(long long line, long long column)
 void TOutputView::centreCaret()
 {
     settle();
-    verticalScrollBar()->setValue(static_cast<int>(CaretLine() - viewport()->height() / m_lineHeight / 2));
+    verticalScrollBar()->setValue(
+        static_cast<int>(CaretLine() - static_cast<long>(m_text.firstLine()) - viewport()->height() / m_lineHeight / 2));
     ensureCaretVisible();
 }
 
@@ -311,7 +330,7 @@ void TOutputView::SetMarkedLine(long line)
 
 long long TOutputView::SelStart() const
 {
-    return static_cast<long long>(std::min(m_anchor, m_caret));
+    return static_cast<long long>(std::min(m_anchor, m_caret) - m_text.firstOffset());
 }
 
 long long TOutputView::SelLength() const
@@ -321,20 +340,26 @@ long long TOutputView::SelLength() const
 
 void TOutputView::SetSelection(long long start, long long length)
 {
-    m_anchor = std::min(static_cast<std::size_t>(start), m_text.size());
-    moveCaret(static_cast<std::size_t>(start + length), true);
+    const std::size_t first = m_text.firstOffset();
+    select(first + static_cast<std::size_t>(start), first + static_cast<std::size_t>(start + length));
+}
+
+void TOutputView::select(std::size_t anchor, std::size_t caret)
+{
+    m_anchor = std::clamp(anchor, m_text.firstOffset(), m_text.endOffset());
+    moveCaret(caret, true);
 }
 
 std::string_view TOutputView::SelectedBytes() const
 {
     const auto [from, to] = std::minmax(m_anchor, m_caret);
-    return m_text.bytes().substr(from, to - from);
+    return m_text.between(from, to);
 }
 
 void TOutputView::selectAll()
 {
-    m_anchor = 0;
-    m_caret = m_text.size();
+    m_anchor = m_text.firstOffset();
+    m_caret = m_text.endOffset();
     viewport()->update();
     emit CaretMoved();
 }
@@ -348,7 +373,7 @@ void TOutputView::copy() const
 
 void TOutputView::moveCaret(std::size_t offset, bool extend)
 {
-    m_caret = std::min(offset, m_text.size());
+    m_caret = std::clamp(offset, m_text.firstOffset(), m_text.endOffset());
     if (!extend)
         m_anchor = m_caret;
     ensureCaretVisible();
@@ -362,10 +387,15 @@ void TOutputView::moveCaret(std::size_t offset, bool extend)
 
 std::size_t TOutputView::asciiPrefix(std::size_t upTo) const
 {
+    const std::size_t first = m_text.firstOffset();
     const std::string_view bytes = m_text.bytes();
-    upTo = std::min(upTo, bytes.size());
+    upTo = std::clamp(upTo, first, m_text.endOffset());
+    if (m_asciiUpTo < first) { // what was found went with the dropped output
+        m_asciiUpTo = first;
+        m_asciiEnds = false;
+    }
     while (!m_asciiEnds && m_asciiUpTo < upTo) {
-        if (static_cast<unsigned char>(bytes[m_asciiUpTo]) >= 0x80)
+        if (static_cast<unsigned char>(bytes[m_asciiUpTo - first]) >= 0x80)
             m_asciiEnds = true;
         else
             ++m_asciiUpTo;
@@ -377,10 +407,12 @@ std::size_t TOutputView::asciiPrefix(std::size_t upTo) const
 // byte of a broken sequence shows as one replacement character.
 int TOutputView::utf16At(std::size_t offset) const
 {
-    offset = std::min(offset, m_text.size());
-    std::size_t units = asciiPrefix(offset);
-    for (std::size_t i = units; i < offset; ++i) {
-        const auto byte = static_cast<unsigned char>(m_text.bytes()[i]);
+    const std::size_t first = m_text.firstOffset();
+    offset = std::clamp(offset, first, m_text.endOffset());
+    const std::size_t ascii = asciiPrefix(offset);
+    std::size_t units = ascii - first;
+    for (std::size_t i = ascii; i < offset; ++i) {
+        const auto byte = static_cast<unsigned char>(m_text.bytes()[i - first]);
         if (!continuation(static_cast<char>(byte)))
             units += byte >= 0xF0 ? 2 : 1;
     }
@@ -389,20 +421,21 @@ int TOutputView::utf16At(std::size_t offset) const
 
 std::size_t TOutputView::offsetAtUtf16(int units) const
 {
+    const std::size_t first = m_text.firstOffset();
     const auto wanted = static_cast<std::size_t>(std::max(0, units));
-    std::size_t at = asciiPrefix(wanted), counted = at;
+    std::size_t at = asciiPrefix(first + wanted) - first, counted = at;
     const std::string_view bytes = m_text.bytes();
     while (at < bytes.size() && counted < wanted) {
         counted += static_cast<unsigned char>(bytes[at]) >= 0xF0 ? 2 : 1;
         at = nextCharacter(bytes, at);
     }
-    return at;
+    return first + at;
 }
 
 void TOutputView::ensureCaretVisible()
 {
     settle();
-    const long line = CaretLine();
+    const long line = CaretLine() - static_cast<long>(m_text.firstLine());
     const long top = verticalScrollBar()->value();
     const long shown = std::max(1, viewport()->height() / m_lineHeight);
     if (line < top)
@@ -430,9 +463,10 @@ void TOutputView::keyPressEvent(QKeyEvent *event)
     const bool extend = event->modifiers() & Qt::ShiftModifier;
     const bool control = event->modifiers() & Qt::ControlModifier;
     const std::size_t line = m_text.lineAt(m_caret);
+    const std::size_t first = m_text.firstOffset();
     const long lines = static_cast<long>(m_text.lineCount());
     const auto toLine = [&](long target) {
-        target = std::clamp(target, 0L, lines - 1);
+        target = std::clamp(target, static_cast<long>(m_text.firstLine()), lines - 1);
         moveCaret(offsetAt(static_cast<std::size_t>(target), columnAt(line, m_caret)), extend);
     };
     const long page = std::max(1, viewport()->height() / m_lineHeight);
@@ -450,15 +484,15 @@ void TOutputView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_PageDown:
         return toLine(static_cast<long>(line) + page);
     case Qt::Key_Home:
-        return moveCaret(control ? 0 : m_text.lineStart(line), extend);
+        return moveCaret(control ? first : m_text.lineStart(line), extend);
     case Qt::Key_End:
-        return moveCaret(control ? m_text.size() : m_text.lineStart(line) + m_text.line(line).size(), extend);
+        return moveCaret(control ? m_text.endOffset() : m_text.lineStart(line) + m_text.line(line).size(), extend);
     case Qt::Key_Left: {
         std::size_t at = m_caret;
-        if (at == m_text.lineStart(line) && line > 0)
+        if (at == m_text.lineStart(line) && line > m_text.firstLine())
             at = m_text.lineStart(line - 1) + m_text.line(line - 1).size();
         else
-            while (at > 0 && continuation(m_text.bytes()[--at])) {
+            while (at > first && continuation(m_text.bytes()[--at - first])) {
             }
         return moveCaret(at, extend);
     }
@@ -467,7 +501,7 @@ void TOutputView::keyPressEvent(QKeyEvent *event)
         if (at >= m_text.lineStart(line) + m_text.line(line).size())
             at = line + 1 < m_text.lineCount() ? m_text.lineStart(line + 1) : at;
         else
-            at = nextCharacter(m_text.bytes(), at);
+            at = first + nextCharacter(m_text.bytes(), at - first);
         return moveCaret(at, extend);
     }
     default:
@@ -493,7 +527,8 @@ void TOutputView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     // The word under the pointer is selected, as a text control does; the
     // line's place is asked for as well.
-    const std::size_t at = offsetAtPoint(event->position().toPoint());
+    const std::size_t first = m_text.firstOffset();
+    const std::size_t at = offsetAtPoint(event->position().toPoint()) - first;
     const std::string_view bytes = m_text.bytes();
     const auto wordByte = [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || static_cast<unsigned char>(c) >= 0x80;
@@ -503,8 +538,8 @@ void TOutputView::mouseDoubleClickEvent(QMouseEvent *event)
         --from;
     while (to < bytes.size() && wordByte(bytes[to]))
         ++to;
-    moveCaret(from, false);
-    moveCaret(to, true);
+    moveCaret(first + from, false);
+    moveCaret(first + to, true);
     emit LineActivated(CaretLine());
 }
 

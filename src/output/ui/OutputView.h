@@ -15,14 +15,20 @@
 // Standard-error text is drawn in dark red.
 //
 // The caret and the selection are byte offsets into the text; columns count
-// characters, a tab reaching the next tab stop.
+// characters, a tab reaching the next tab stop. The text may keep only its
+// last part (see SetOutputLimit): the text commands then act on what is
+// kept, their offsets counting from its first byte, while line numbers stay
+// the program's own, counted from its first line.
 class TOutputView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit TOutputView(QWidget *parent = nullptr);
 
     const kestova::OutputText &Text() const { return m_text; }
-    // While the end of the text is in sight, the view follows it.
+    // At most this much of the output is kept; the oldest lines make way.
+    void SetOutputLimit(std::size_t bytes) { m_text.setLimit(bytes); }
+    // While the end of the text is in sight, the view follows it. Throws
+    // std::bad_alloc when memory runs out; nothing is added then.
     void Append(std::string_view bytes, bool error = false);
 
     // The text commands, named as the text control's: the window's commands
@@ -42,6 +48,7 @@ public:
     void undo() {}
     void redo() {}
     // The lines with text: not the empty one after a final line break.
+    // Lines are numbered from the program's first, dropped ones included.
     long long LineCount() const;
     // One-based, columns counting characters as the status bar does; a line
     // past the end is the last line. The line goes to the middle of the view.
@@ -89,6 +96,10 @@ private:
     std::size_t offsetAt(std::size_t line, long column) const;
     std::size_t offsetAtPoint(QPoint point) const;
     void moveCaret(std::size_t offset, bool extend);
+    void select(std::size_t anchor, std::size_t caret);
+    // The line at the top of the view.
+    long topLine() const;
+    void keepInSight(std::size_t droppedLines);
     // Puts the caret's line in the middle of the view.
     void centreCaret();
     void ensureCaretVisible();

@@ -28,8 +28,14 @@ TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunP
     OutputView1 = new TOutputView(widget());
     OutputView1->setObjectName(QStringLiteral("OutputView1"));
     OutputView1->SetEditorFont(RichEdit1->EditorFont());
+    OutputView1->SetOutputLimit(plan.outputLimit);
     m_pacer = new TPaintPacer(OutputView1);
     ShowTextIn(OutputView1);
+    DroppedLabel = new QLabel(widget());
+    DroppedLabel->setObjectName(QStringLiteral("DroppedLabel"));
+    DroppedLabel->setContentsMargins(4, 2, 4, 2);
+    DroppedLabel->hide();
+    static_cast<QVBoxLayout *>(widget()->layout())->insertWidget(0, DroppedLabel);
     connect(OutputView1, &TOutputView::CaretMoved, this, [this] {
         const auto [line, column] = OutputView1->CaretLineColumn();
         ShowCaretPos(line, column);
@@ -143,10 +149,25 @@ bool TRunOutForm::CloseQuery()
 
 void TRunOutForm::Output(kestova::Stream stream, std::string_view bytes)
 {
-    const std::size_t start = Text().size();
+    const std::size_t start = Text().endOffset();
     m_pacer->Hold();
     OutputView1->Append(bytes, stream == kestova::Stream::Error);
-    FindTraces(stream, start);
+    ShowDropped();
+    // From the first line kept, should the piece itself have pushed out
+    // where it began.
+    FindTraces(stream, std::max(start, Text().firstOffset()));
+}
+
+void TRunOutForm::ShowDropped()
+{
+    if (Text().firstOffset() == 0)
+        return;
+    const QString said = QString::fromStdString(kestova::droppedOutputText(Text().firstLine()));
+    if (DroppedLabel->text() == said)
+        return;
+    DroppedLabel->setText(said);
+    DroppedLabel->setAccessibleName(said);
+    DroppedLabel->show();
 }
 
 void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
@@ -155,7 +176,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
     const kestova::OutputText &text = Text();
     // The store has found the lines: each is read in place, from where the
     // piece began when that was inside a line.
-    for (std::size_t n = text.lineAt(start); n < text.lineCount() && text.lineStart(n) < text.size(); ++n) {
+    for (std::size_t n = text.lineAt(start); n < text.lineCount() && text.lineStart(n) < text.endOffset(); ++n) {
         const std::size_t skip = start > text.lineStart(n) ? start - text.lineStart(n) : 0;
         const std::string_view whole = text.line(n);
         if (skip > whole.size())
@@ -201,6 +222,9 @@ void TRunOutForm::Ended(const kestova::ExitStatus &status)
     InputEdit->setEnabled(false);
     EndInputBtn->setEnabled(false);
     emit RunEnded();
+    if (status.outOfMemory)
+        m_prompts.error(QStringLiteral("There is not enough memory for the output of ") + ProgramName +
+                        QStringLiteral(": it was stopped."));
 }
 
 void TRunOutForm::SendInput()
@@ -210,9 +234,16 @@ void TRunOutForm::SendInput()
     const QByteArray line = InputEdit->text().toUtf8() + '\n';
     InputEdit->clear();
     // Shown as a terminal echoes it, so the text reads as the exchange went.
-    m_echoes.emplace_back(Text().size(), Text().size() + static_cast<std::size_t>(line.size()));
-    m_typed.append(line.constData(), static_cast<std::size_t>(line.size()));
-    OutputView1->Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+    try {
+        const std::size_t at = Text().endOffset();
+        OutputView1->Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
+        ShowDropped();
+        m_echoes.emplace_back(at, at + static_cast<std::size_t>(line.size()));
+        m_typed.append(line.constData(), static_cast<std::size_t>(line.size()));
+    } catch (const std::bad_alloc &) {
+        m_link->OutOfMemory();
+        return;
+    }
     m_link->WriteInput(std::string_view(line.constData(), static_cast<std::size_t>(line.size())));
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 class Prompts;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDiagnosticList;
@@ -18,7 +19,9 @@ class TPaintPacer;
 
 // The output window of a program run inside the workbench: what it prints
 // on standard output, and on standard error in dark red, with a one-line
-// field under the text whose lines go to its standard input.
+// field under the text whose lines go to its standard input. It keeps the
+// last of the output, as much as the plan allows: a line over the text says
+// how many lines made way, and the lines keep their numbers.
 class TRunOutForm : public TDocumentWindow {
     Q_OBJECT
 public:
@@ -36,6 +39,8 @@ public:
     // What the program printed, and the view that shows it.
     const kestova::OutputText &Text() const;
     TOutputView *OutputView1;
+    // "Earlier output dropped: N lines", over the text, once lines made way.
+    QLabel *DroppedLabel;
     QLineEdit *InputEdit;
     QPushButton *EndInputBtn;
     // The frames of the program's stack traces whose source is found, and
@@ -63,6 +68,7 @@ private:
     TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
     void createInputRow();
     void Output(kestova::Stream stream, std::string_view bytes);
+    void ShowDropped();
     // Ties the stack traces in the output from byte `start` on to their sources.
     void FindTraces(kestova::Stream stream, std::size_t start);
     void Ended(const kestova::ExitStatus &status);

@@ -518,8 +518,13 @@ void TTestCasesForm::AddFromLastRun()
     if (!run || run->Running())
         return;
     const kestova::OutputText &text = run->Text();
+    // Offsets count from the program's first byte, as the echoes do.
+    if (text.firstOffset() > 0) {
+        m_prompts.message(QStringLiteral("The run's earlier output was dropped, so it cannot become a test case."));
+        return;
+    }
     addCase(run->TypedInput(),
-            kestova::standardOutputOf(text.bytes(), text.errorRuns(0, text.size()), run->Echoes()));
+            kestova::standardOutputOf(text.bytes(), text.errorRuns(0, text.endOffset()), run->Echoes()));
 }
 
 void TTestCasesForm::updateButtons()

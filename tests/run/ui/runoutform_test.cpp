@@ -5,8 +5,11 @@
 #include "app/ui/Main.h"
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
+#include "run/runplan.h"
 #include "run/ui/RunOutForm.h"
 #include "uitest.h"
+
+#include <QLabel>
 
 #include <QAction>
 #include <QDir>
@@ -15,10 +18,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -60,6 +65,17 @@ class RunOutTest : public QObject {
     TMDIChild *editor = nullptr; // the one run() ran
 
     TCompileOptForm *options() const { return form->findChild<TCompileOptForm *>(); }
+    // The main window again, started with these settings.
+    void restartWith(const QByteArray &settings)
+    {
+        dir->write("TOLVANE.INI", settings);
+        form.reset();
+        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
+        showAndStart(*form);
+    }
+    // A Java line giving `out`, standard output without flushes at each line.
+    static constexpr const char *rawOut = "  java.io.PrintStream out = new java.io.PrintStream(\n"
+                                          "    new java.io.FileOutputStream(java.io.FileDescriptor.out), false);\n";
     // F5 on the source's editor window; returns its run window once it shows.
     TRunOutForm *run(const QString &source)
     {
@@ -229,6 +245,112 @@ private slots:
         QVERIFY(editor->close());
         QCOMPARE(prompts->yesNoQuestions.size(), 2);
         QTRY_VERIFY(!runWindow(*form));
+    }
+
+    // A program that prints without end keeps the window within its limit
+    // (here 1 MiB): the oldest lines make way and the line over the text
+    // says how many; a line keeps the program's own number, for Go to Line
+    // and the caret's panel as for the stack traces, which still lead to
+    // the source.
+    void endlessOutputKeepsItsLastLines()
+    {
+        restartWith("[Editor]\nMaxRunOutputMB=1\n");
+        // Every line says its own number: "line N", or a trace's first line
+        // "java.lang.Exception: line N" and then its frame.
+        const QString source = dir->write("Endless.java", QByteArray("public class Endless { public static void main(String[] a) {\n") + rawOut +
+                                                          "  for (long i = 0, n = 1; ; ++i) {\n"
+                                                          "    if (i % 1000 == 999) {\n"
+                                                          "      new Exception(\"line \" + n).printStackTrace(out); n += 2;\n"
+                                                          "    } else out.println(\"line \" + n++);\n"
+                                                          "  } } }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_VERIFY_WITH_TIMEOUT(!out->DroppedLabel->isHidden() && out->Text().firstLine() > 100000, javaTimeout);
+        item(*form, "StopItem")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(out->Caption(), QStringLiteral("Endless was stopped"), 10000);
+        const kestova::OutputText &text = out->Text();
+        QVERIFY(text.bytes().size() <= 1 << 20);
+        QVERIFY(text.bytes().size() >= 1 << 18);
+        const QString said = out->DroppedLabel->text();
+        QCOMPARE(said, QString::fromStdString(kestova::droppedOutputText(text.firstLine())));
+        QVERIFY2(QRegularExpression(QStringLiteral("^Earlier output dropped: [1-9][0-9]{0,2}(,[0-9]{3})+ lines$"))
+                     .match(said)
+                     .hasMatch(),
+                 qPrintable(said));
+        QCOMPARE(out->DroppedLabel->accessibleName(), said);
+        QVERIFY(out->DroppedLabel->geometry().bottom() < out->OutputView1->geometry().top());
+
+        // Each kept line as the program numbered it.
+        const auto numberOn = [&](std::size_t line) {
+            const std::string_view shown = text.line(line);
+            const std::size_t at = shown.find("line ");
+            return at == std::string_view::npos ? -1L : std::stol(std::string(shown.substr(at + 5)));
+        };
+        const std::size_t first = text.firstLine();
+        for (std::size_t line = first + 1; line < first + 3000; ++line)
+            if (!text.line(line).starts_with("\tat "))
+                QCOMPARE(numberOn(line), static_cast<long>(line) + 1);
+
+        // Go to Line and the caret's panel count the same way.
+        const long wanted = static_cast<long>(first) + 1500;
+        prompts->modals.push_back([wanted](QDialog &d) {
+            part<QLineEdit>(d, "LineEdit")->setText(QString::number(wanted));
+            d.accept();
+            return true;
+        });
+        form->findChild<QMdiArea *>()->setActiveSubWindow(out);
+        item(*form, "GoToLineItem")->trigger();
+        QCOMPARE(out->OutputView1->CaretLineColumn().first, wanted);
+        QVERIFY2(out->PanelText(0).contains(QString::number(wanted) + QLatin1Char(':')), qPrintable(out->PanelText(0)));
+        if (!text.line(static_cast<std::size_t>(wanted - 1)).starts_with("\tat "))
+            QCOMPARE(numberOn(static_cast<std::size_t>(wanted - 1)), wanted);
+
+        // A trace's frame kept after the drop is tied to its own line and
+        // leads to the source.
+        std::size_t frame = first + 1;
+        while (!text.line(frame).starts_with("\tat Endless.main"))
+            ++frame;
+        QCOMPARE(numberOn(frame - 1), static_cast<long>(frame)); // the trace's first line, numbered as shown
+        const int message = out->Diagnostics->AtLine(static_cast<long>(frame));
+        QVERIFY(message >= 0);
+        QCOMPARE(out->Diagnostics->At(message).line, 6L);
+        out->OutputView1->SetSelection(static_cast<long long>(text.lineStart(frame) - text.firstOffset()), 0);
+        QTest::keyClick(out->OutputView1, Qt::Key_Return);
+        QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), source);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 6);
+    }
+
+    // Memory that runs out for the output ends the run, not the workbench:
+    // the program is stopped and a box says why (here the address space is
+    // cut down once the program runs, to 256 MiB more than is in use).
+    void outOfMemoryEndsTheRun()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers need more address space than the test can allow");
+#endif
+        restartWith("[Editor]\nMaxRunOutputMB=100000\n");
+        const QString source = dir->write("Flood.java", QByteArray("public class Flood { public static void main(String[] a) {\n") + rawOut +
+                                                        "  for (long n = 1; ; ++n) out.println(\"a line that fills memory \" + n);\n"
+                                                        "} }\n");
+        TRunOutForm *out = run(source);
+        QVERIFY(out);
+        QTRY_VERIFY_WITH_TIMEOUT(!out->Text().bytes().empty(), javaTimeout);
+        rlimit old{};
+        QCOMPARE(getrlimit(RLIMIT_AS, &old), 0);
+        rlimit low = old;
+        QFile status(QStringLiteral("/proc/self/status"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        const QByteArray all = status.readAll();
+        const qsizetype at = all.indexOf("VmSize:");
+        const long long inUseKb = all.mid(at + 7, all.indexOf('\n', at) - at - 7).trimmed().split(' ').front().toLongLong();
+        low.rlim_cur = static_cast<rlim_t>(inUseKb + (256 << 10)) << 10;
+        QCOMPARE(setrlimit(RLIMIT_AS, &low), 0);
+        const bool ended = QTest::qWaitFor([&] { return !out->Running(); }, javaTimeout);
+        setrlimit(RLIMIT_AS, &old);
+        QVERIFY(ended);
+        QCOMPARE(out->Caption(), QStringLiteral("Flood was stopped: out of memory"));
+        QCOMPARE(prompts->errors, QStringList{"There is not enough memory for the output of Flood: it was stopped."});
+        QVERIFY(out->Text().bytes().starts_with("a line that fills memory 1\n"));
     }
 
     // A program that leaves a child holding its output, in a session of its
