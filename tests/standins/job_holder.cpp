@@ -12,6 +12,12 @@
 #include <thread>
 #include <unistd.h>
 
+// Under ThreadSanitizer: the job's threads are left at the exit on purpose.
+extern "C" const char *__tsan_default_options()
+{
+    return "report_thread_leaks=0";
+}
+
 int main(int argc, char *argv[])
 {
     if (argc < 2)
