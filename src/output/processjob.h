@@ -64,8 +64,8 @@ public:
         // Called once on the supervising thread after both `finished` calls
         // have returned, once the program has ended and has been reaped. May
         // be left empty.
-        // No function may throw anything else: an exception leaving a thread
-        // of the job ends the program.
+        // Apart from std::bad_alloc from `output`, no function may throw: an
+        // exception leaving a thread of the job ends the program.
         std::function<void(const ExitStatus &)> ended;
     };
 
@@ -148,8 +148,8 @@ private:
     const std::chrono::milliseconds m_killAfter; // written by the constructor only
     // The read ends, open until both streams have ended: the readers read
     // them, the supervisor looks how much waits in them and closes them.
-    Fd m_outputRead; // written by the owning thread before the threads start
-    Fd m_errorRead;  // written by the owning thread before the threads start
+    Fd m_outputRead; // written by the owning thread before the threads start, closed by the supervisor
+    Fd m_errorRead;  // written by the owning thread before the threads start, closed by the supervisor
     // Readable once the readers are to give up; both ends live as long as the job.
     Fd m_giveUpRead;  // written by the owning thread before the threads start
     Fd m_giveUpWrite; // written by the owning thread before the threads start
