@@ -12,6 +12,10 @@
 #include <thread>
 #include <unistd.h>
 
+// The job, left running at the exit: its destructor would wait for the
+// program. Held here, so that the leak checker does not count it lost.
+kestova::ProcessJob *leftRunning = nullptr;
+
 // Under ThreadSanitizer: the job's threads are left at the exit on purpose.
 extern "C" const char *__tsan_default_options()
 {
@@ -33,7 +37,6 @@ int main(int argc, char *argv[])
     char byte;
     while (::read(0, &byte, 1) > 0) {
     }
-    // The job is left running: its destructor would wait for the program.
-    static_cast<void>(job.release());
+    leftRunning = job.release();
     std::exit(0);
 }
