@@ -74,7 +74,8 @@ int main(int argc, char *argv[])
     // The verdict's message ends the measurement; nothing polls meanwhile.
     prompts.onMessage = [&] {
         const double ms = benchElapsedMs(start);
-        const auto bytes = editor->OutputForm ? editor->OutputForm->RichEdit1->Bytes().size() : 0;
+        const TCompOutForm *output = editor->Latest<TCompOutForm>();
+        const auto bytes = output ? output->RichEdit1->Bytes().size() : 0;
         std::printf("compile_ms=%.1f max_stall_ms=%lld stall_ended_at_ms=%.0f output_bytes=%zu verdict=\"%s\"\n",
                     ms, static_cast<long long>(longestGap), longestGapAt, bytes,
                     prompts.messages.first().section(QLatin1Char('\n'), -1).toUtf8().constData());

@@ -133,7 +133,7 @@ int main(int argc, char *argv[])
         if (!stalls.ticker.isActive())
             return; // a later message
         stalls.ticker.stop();
-        TCompOutForm *output = editor->OutputForm;
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         std::printf("compile_ms=%.1f main_cpu_ms=%.1f max_stall_ms=%lld output_bytes=%zu messages=%d\n",
                     benchElapsedMs(start), benchThreadCpuMs() - startCpu,
                     static_cast<long long>(stalls.longestMs()), output ? output->RichEdit1->Bytes().size() : 0,

@@ -62,7 +62,7 @@ int main(int argc, char *argv[])
             form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
             auto *wait = new QTimer(&form);
             QObject::connect(wait, &QTimer::timeout, [&, editor, wait] {
-                if (editor->RunForm && !editor->RunForm->Running()) {
+                if (const TRunOutForm *run = editor->Latest<TRunOutForm>(); run && !run->Running()) {
                     wait->stop();
                     exitOnceIdle();
                 }

@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     stalls.start();
     form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
     // A compile first, or a refusal, would not measure a run.
-    TRunOutForm *out = editor->RunForm;
+    TRunOutForm *out = editor->Latest<TRunOutForm>();
     if (!prompts.messages.isEmpty() || !out) {
         std::fprintf(stderr, "did not start a run: %s\n", prompts.messages.join(QLatin1Char('|')).toUtf8().constData());
         return 1;

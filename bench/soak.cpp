@@ -119,9 +119,9 @@ int compiles(const QString &compilerDir, const QString &source, int count)
         form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
         form.findChild<QAction *>(QStringLiteral("CompileItem"))->trigger();
         waitUntil([&] { return !prompts.messages.isEmpty(); });
-        if (editor->OutputForm)
-            editor->OutputForm->close();
-        waitUntil([&] { return !editor->OutputForm; });
+        if (TCompOutForm *output = editor->Latest<TCompOutForm>())
+            output->close();
+        waitUntil([&] { return !editor->Latest<TCompOutForm>(); });
         return true;
     });
     std::printf("compiles=%d verdict=\"%s\"\n", count, prompts.messages.value(0).section(QLatin1Char('\n'), -1).toUtf8().constData());
@@ -141,14 +141,15 @@ int runs(const QString &javaDir, const QString &source, int count)
         form.findChild<QMdiArea *>()->setActiveSubWindow(editor);
         form.findChild<QAction *>(QStringLiteral("RunInOutputWindowItem"))->trigger();
         // Every run starts at once: the class is compiled beforehand.
-        if (!editor->RunForm || !prompts.messages.isEmpty()) {
+        TRunOutForm *run = editor->Latest<TRunOutForm>();
+        if (!run || !prompts.messages.isEmpty()) {
             std::printf("run %d did not start: %s\n", i + 1, prompts.messages.join(QLatin1Char('|')).toUtf8().constData());
             return false;
         }
-        waitUntil([&] { return !editor->RunForm->Running(); });
-        caption = editor->RunForm->Caption();
-        editor->RunForm->close();
-        waitUntil([&] { return !editor->RunForm; });
+        waitUntil([&] { return !run->Running(); });
+        caption = run->Caption();
+        run->close();
+        waitUntil([&] { return !editor->Latest<TRunOutForm>(); });
         return true;
     });
     std::printf("runs=%d caption=\"%s\"\n", count, caption.toUtf8().constData());

@@ -339,11 +339,10 @@ void TMainForm::UpdateMenuItems()
     // window runs.
     m_items.value(QStringLiteral("RunInOutputWindowItem"))->setEnabled(any);
     m_buttons.value(QStringLiteral("RunBtn"))->setEnabled(any);
-    const auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument());
-    const auto *run = qobject_cast<TRunOutForm *>(ActiveDocument());
+    const auto *output = qobject_cast<TOutputWindow *>(ActiveDocument());
     const auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument());
     m_items.value(QStringLiteral("StopItem"))
-        ->setEnabled((compile && compile->Running()) || (run && run->Running()) || (tests && tests->Running()));
+        ->setEnabled((output && output->Running()) || (tests && tests->Running()));
     m_items.value(QStringLiteral("TestCasesItem"))->setEnabled(any);
 }
 
@@ -702,11 +701,9 @@ TDiagnosticList *TMainForm::walkedMessages() const
     if (auto *editor = qobject_cast<TMDIChild *>(active)) {
         // The editor's latest compile or run that has messages; when neither
         // has, the latest of the two.
-        TDocumentWindow *compiled = editor->OutputForm, *ran = editor->RunForm;
-        TDocumentWindow *latest = editor->RunIsLatest ? ran : compiled, *other = editor->RunIsLatest ? compiled : ran;
         TDiagnosticList *fallback = nullptr;
-        for (TDocumentWindow *output : {latest, other}) {
-            TDiagnosticList *messages = output ? TDiagnosticList::Of(output) : nullptr;
+        for (TOutputWindow *output : editor->LatestOutputs()) {
+            TDiagnosticList *messages = TDiagnosticList::Of(output);
             if (messages && messages->Count() > 0)
                 return messages;
             fallback = fallback ? fallback : messages;
@@ -863,13 +860,14 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
             return false;
     }
     // The marks of this file go, and those its previous compile left in others.
-    const TDiagnosticList *previous = editor->OutputForm ? editor->OutputForm->Diagnostics : nullptr;
+    TCompOutForm *previousOutput = editor->Latest<TCompOutForm>();
+    const TDiagnosticList *previous = previousOutput ? previousOutput->Diagnostics : nullptr;
     for (TDocumentWindow *document : Documents())
         if (TEditorMarks *marks = TEditorMarks::Of(document->RichEdit1);
             marks && (document == editor || (previous && marks->From() == previous)))
             marks->Clear();
-    if (editor->OutputForm)
-        editor->OutputForm->close();
+    if (previousOutput)
+        previousOutput->close();
 
     const auto command = kestova::compileCommand(
         compileOptions(), fileNameBytes(editor->Caption()), QDir::currentPath().toStdString(),
@@ -884,6 +882,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
             if (const auto &after = succeeded ? afterSuccess : afterFailure)
                 ::runCommand(self->m_prompts, after);
         });
+    editor->OutputStarted(output);
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
@@ -891,7 +890,6 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     connect(output, &TCompOutForm::QuietlyDone, this, [this](const QString &verdict) { statusBar()->showMessage(verdict); });
     connect(output, &TCompOutForm::MessagesComplete, this, [this, output] { markMessages(output->Diagnostics); });
     addChild(output);
-    editor->OutputForm = output;
     return true;
 }
 
@@ -917,7 +915,7 @@ TMDIChild *TMainForm::programOfActiveWindow() const
     // An output window runs the file of the editor it belongs to.
     for (TDocumentWindow *document : Documents())
         if (auto *editor = qobject_cast<TMDIChild *>(document);
-            editor && active && (editor->OutputForm == active || editor->RunForm == active))
+            editor && active && editor->LatestOutputs().contains(active))
             return editor;
     return nullptr;
 }
@@ -957,29 +955,27 @@ void TMainForm::startRun(TMDIChild *editor)
         throw kestova::KvError("The class " + plan.className + " has no main method to run");
     // The previous run's window makes way, the new one taking its place;
     // one still running asks first.
+    TRunOutForm *previous = editor->Latest<TRunOutForm>();
     std::optional<QRect> place;
-    if (editor->RunForm && !editor->RunForm->isMinimized() && !editor->RunForm->isMaximized())
-        place = editor->RunForm->geometry();
-    if (editor->RunForm && !editor->RunForm->close())
+    if (previous && !previous->isMinimized() && !previous->isMaximized())
+        place = previous->geometry();
+    if (previous && !previous->close())
         return;
     TRunOutForm *output = TRunOutForm::Start(m_prompts, editor, plan);
+    editor->OutputStarted(output);
     connect(output, &TRunOutForm::RunEnded, this, &TMainForm::UpdateMenuItems);
     addChild(output);
     if (place && !output->isMaximized())
         output->setGeometry(*place);
     // What the user types next is the program's input.
     output->InputEdit->setFocus();
-    editor->RunForm = output;
-    editor->RunIsLatest = true;
     UpdateMenuItems();
 }
 
 void TMainForm::StopItemClick()
 {
-    if (auto *run = qobject_cast<TRunOutForm *>(ActiveDocument()))
-        run->Stop();
-    else if (auto *compile = qobject_cast<TCompOutForm *>(ActiveDocument()))
-        compile->Stop();
+    if (auto *output = qobject_cast<TOutputWindow *>(ActiveDocument()))
+        output->Stop();
     else if (auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument()))
         tests->Stop();
 }

@@ -1,6 +1,5 @@
 #include "build/ui/compunit.h"
 
-#include "editor/ui/Childwin.h"
 #include "diagnostics/ui/DiagnosticList.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
@@ -19,18 +18,14 @@
 int RunningReaders = 0;
 bool TCompOutForm::ReadMessages = true;
 
-TCompOutForm::TCompOutForm(Prompts &prompts, TMDIChild *owner)
-    : TDocumentWindow(prompts), m_prompts(prompts), m_owner(owner)
+TCompOutForm::TCompOutForm(Prompts &prompts, QMdiSubWindow *owner)
+    : TOutputWindow(prompts, owner), m_prompts(prompts)
 {
     Diagnostics = new TDiagnosticList(RichEdit1);
     m_pacer = new TPaintPacer(RichEdit1);
     setFont(RichEdit1->EditorFont());
     // Compiler output is read, not edited by line.
     RichEdit1->SetLineNumbers(false);
-    // The output of a compile is part of its editor window's business.
-    if (owner)
-        connect(owner, &QObject::destroyed, this, [this] { delete this; });
-
     CommandPanel = new QLabel(StatusBar1);
     CommandPanel->setObjectName(QStringLiteral("CommandPanel"));
     CommandPanel->setAccessibleName(QStringLiteral("Command line"));
@@ -55,7 +50,7 @@ void TCompOutForm::SetCommandLine(const QString &line)
     CommandPanel->setAccessibleDescription(line);
 }
 
-TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
+TCompOutForm *TCompOutForm::Start(Prompts &prompts, QMdiSubWindow *owner, const std::vector<std::string> &argv,
                                   const std::string &workingDirectory, std::function<void(bool)> afterCompile)
 {
     std::unique_ptr<TCompOutForm> form(new TCompOutForm(prompts, owner));
@@ -96,8 +91,6 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, TMDIChild *owner, const std:
     // to its event loop, so both counts are set in time.
     RunningReaders += 2;
     form->m_readersRunning = 2;
-    if (owner)
-        owner->CompileStarted(form.get());
     return form.release();
 }
 
@@ -167,8 +160,8 @@ void TCompOutForm::ReaderDone()
             return;
         // The user goes on with the file compiled, not with whichever
         // window the area would pick.
-        if (QMdiArea *area = mdiArea(); area && area->activeSubWindow() == this && m_owner)
-            area->setActiveSubWindow(m_owner);
+        if (QMdiArea *area = mdiArea(); area && area->activeSubWindow() == this && Owner())
+            area->setActiveSubWindow(Owner());
         CloseAgreed();
         return;
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/ui/DocumentWindow.h"
+#include "editor/ui/OutputWindow.h"
 #include "build/javacoutput.h"
 
 #include <QPointer>
@@ -12,7 +12,6 @@
 class Prompts;
 class QLabel;
 class TDiagnosticList;
-class TMDIChild;
 class TJobLink;
 class TPaintPacer;
 
@@ -22,7 +21,7 @@ extern int RunningReaders;
 
 // The output window of one compile: everything the compiler writes on either
 // stream, then a verdict once both streams have ended.
-class TCompOutForm : public TDocumentWindow {
+class TCompOutForm : public TOutputWindow {
     Q_OBJECT
 public:
     // Builds the window and starts argv[0] with argv in `workingDirectory`
@@ -36,7 +35,7 @@ public:
     // when given, is called once the compiler has ended and its verdict has
     // been given, with whether it succeeded (exited with code 0 and printed
     // no error; warnings are fine), also when the window has gone by then.
-    static TCompOutForm *Start(Prompts &prompts, TMDIChild *owner, const std::vector<std::string> &argv,
+    static TCompOutForm *Start(Prompts &prompts, QMdiSubWindow *owner, const std::vector<std::string> &argv,
                                const std::string &workingDirectory = {},
                                std::function<void(bool succeeded)> afterCompile = {});
 
@@ -54,14 +53,15 @@ public:
 
     // Whether this window's own readers still run.
     bool ReadersRunning() const { return m_readersRunning > 0; }
+    bool Busy() const override { return ReadersRunning(); }
 
     // Refuses, without a word, while this window's readers run.
     bool CloseQuery() override;
 
     // Whether the compiler has not ended yet; Stop ends it and all it
     // started.
-    bool Running() const;
-    void Stop();
+    bool Running() const override;
+    void Stop() override;
 
     // The compiler's messages, tied to the lines that show them.
     TDiagnosticList *Diagnostics;
@@ -82,7 +82,7 @@ signals:
 
 private:
 
-    TCompOutForm(Prompts &prompts, TMDIChild *owner);
+    TCompOutForm(Prompts &prompts, QMdiSubWindow *owner);
     // One stream of this window's compile has ended.
     void ReaderDone();
     // Shows output as it arrives, its messages coloured and tied to their
@@ -93,7 +93,6 @@ private:
     void TakeFound(kestova::ParsedPiece &found, long long streamStart);
 
     Prompts &m_prompts;
-    QPointer<TMDIChild> m_owner; // the editor whose file is compiled
     QPointer<TJobLink> m_link;
     int m_readersRunning = 0;
     // Whether the compiler printed anything: the verdict goes by this, never

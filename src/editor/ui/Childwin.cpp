@@ -3,10 +3,8 @@
 #include "base/ui/ExceptionGuard.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
-#include "build/ui/compunit.h"
 #include "base/errors.h"
 #include "files/ui/FileName.h"
-#include "run/ui/RunOutForm.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,10 +41,11 @@ void TMDIChild::showModified()
 
 TMDIChild::~TMDIChild()
 {
-    // The output window of this document goes with it (its compile has ended:
-    // the close check refuses while it runs).
-    if (OutputForm)
-        OutputForm->CloseAgreed();
+    // The output windows of this document go with it (none refuses: the
+    // close check asked them).
+    for (const auto &output : m_latest)
+        if (output)
+            output->CloseAgreed();
 }
 
 void TMDIChild::RefuseWhileLoading() const
@@ -114,24 +113,37 @@ void TMDIChild::DeletedOnDisk()
     DiskNote->show();
 }
 
-void TMDIChild::CompileStarted(TCompOutForm *output)
+void TMDIChild::OutputStarted(TOutputWindow *output)
 {
-    m_compiles.removeAll(nullptr);
-    m_compiles.append(output);
-    RunIsLatest = false;
+    m_outputs.removeAll(nullptr);
+    m_outputs.append(output);
+    m_latest.removeIf([output](const QPointer<TOutputWindow> &window) {
+        return !window || window->metaObject() == output->metaObject();
+    });
+    m_latest.prepend(output);
+}
+
+QList<TOutputWindow *> TMDIChild::LatestOutputs() const
+{
+    QList<TOutputWindow *> outputs;
+    for (const auto &output : m_latest)
+        if (output)
+            outputs.append(output);
+    return outputs;
 }
 
 bool TMDIChild::CloseQuery()
 {
-    // Its output windows go with it, and each must outlive the compile that
-    // writes to it: not only the latest, since compiles may overlap.
-    for (const auto &output : m_compiles)
-        if (output && output->ReadersRunning())
+    // Its output windows go with it, and each must outlive the program that
+    // writes to it: not only the latest, since compiles may overlap. Those
+    // that refuse without a word come first, so that no question is asked
+    // in vain; then one still running may ask whether to stop it.
+    for (const auto &output : m_outputs)
+        if (output && output->Busy())
             return false;
-    // A program still running asks whether to stop it; its window goes with
-    // this one.
-    if (RunForm && !RunForm->CloseQuery())
-        return false;
+    for (const auto &output : m_outputs)
+        if (output && !output->CloseQuery())
+            return false;
     if (!RichEdit1->Modified())
         return true;
     switch (m_prompts.confirm(Caption() + QStringLiteral(" has been modified.  Save changes?"))) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/ui/DocumentWindow.h"
+#include "editor/ui/OutputWindow.h"
 
 #include "files/disksnapshot.h"
 
@@ -8,8 +9,6 @@
 
 class Prompts;
 class QLabel;
-class TCompOutForm;
-class TRunOutForm;
 
 // An editor window: one document, named by its caption.
 class TMDIChild : public TDocumentWindow {
@@ -18,17 +17,22 @@ public:
     TMDIChild(Prompts &prompts, QWidget *parent = nullptr);
     ~TMDIChild() override;
 
-    // The output window of this document's latest compile; clears itself
-    // when that window goes.
-    QPointer<TCompOutForm> OutputForm;
-    // The output window of this document's latest run; clears itself when
-    // that window goes.
-    QPointer<TRunOutForm> RunForm;
-
-    // A compile of this document has started with `output` as its window.
-    void CompileStarted(TCompOutForm *output);
-    // Whether the latest of the two windows above is the run's.
-    bool RunIsLatest = false;
+    // A program of this document's (a compile, a run) has started with
+    // `output` as its window: this window stays open while that one refuses
+    // to close, and the output is this document's latest of its kind.
+    void OutputStarted(TOutputWindow *output);
+    // This document's latest output window of a kind; null once it has gone.
+    template <typename Window>
+    Window *Latest() const
+    {
+        for (const auto &output : m_latest)
+            if (auto *window = qobject_cast<Window *>(output.data()))
+                return window;
+        return nullptr;
+    }
+    // The latest output window of each kind that is still there, the most
+    // recently started first.
+    QList<TOutputWindow *> LatestOutputs() const;
 
     // Throws, saying why, while the file is still being loaded: nothing may
     // write or compile a half-loaded document.
@@ -69,7 +73,9 @@ private:
     void showModified();
 
     Prompts &m_prompts;
-    // The output windows of its compiles, the overlapping ones too: it must
-    // not close while any of them runs.
-    QList<QPointer<TCompOutForm>> m_compiles;
+    // Every output window it started, overlapping compiles too: it must not
+    // close while any of them refuses to.
+    QList<QPointer<TOutputWindow>> m_outputs;
+    // One of each kind, the most recently started first.
+    QList<QPointer<TOutputWindow>> m_latest;
 };

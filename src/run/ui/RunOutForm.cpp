@@ -1,6 +1,5 @@
 #include "run/ui/RunOutForm.h"
 
-#include "editor/ui/Childwin.h"
 #include "diagnostics/ui/DiagnosticList.h"
 #include "output/ui/JobLink.h"
 #include "output/ui/OutputView.h"
@@ -18,8 +17,8 @@
 #include <algorithm>
 #include <memory>
 
-TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
-    : TDocumentWindow(prompts), ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
+TRunOutForm::TRunOutForm(Prompts &prompts, QMdiSubWindow *owner, const kestova::RunPlan &plan)
+    : TOutputWindow(prompts, owner), ProgramName(QString::fromStdString(plan.className)), m_prompts(prompts),
       m_sourceDirectory(plan.workingDirectory), m_sourceRoots(plan.sourceRoots)
 {
     // Output can run to many megabytes: a view that draws only the lines in
@@ -44,8 +43,6 @@ TRunOutForm::TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunP
     setFont(RichEdit1->EditorFont());
     SetCaption(QStringLiteral("Running ") + ProgramName + QStringLiteral(" ..."));
     createInputRow();
-    if (owner)
-        connect(owner, &QObject::destroyed, this, [this] { delete this; });
 }
 
 void TRunOutForm::createInputRow()
@@ -79,7 +76,7 @@ void TRunOutForm::createInputRow()
     connect(endKey, &QShortcut::activated, this, &TRunOutForm::EndInput);
 }
 
-TRunOutForm *TRunOutForm::Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan)
+TRunOutForm *TRunOutForm::Start(Prompts &prompts, QMdiSubWindow *owner, const kestova::RunPlan &plan)
 {
     // The program starts before its window is made, so that its start-up
     // and the window's overlap. Nothing it prints is handed over before the

@@ -1,5 +1,5 @@
 #pragma once
-#include "editor/ui/DocumentWindow.h"
+#include "editor/ui/OutputWindow.h"
 #include "run/runplan.h"
 #include "output/ui/OutputView.h"
 #include "editor/ui/RichEdit.h"
@@ -14,7 +14,6 @@ class QLineEdit;
 class QPushButton;
 class TDiagnosticList;
 class TJobLink;
-class TMDIChild;
 class TPaintPacer;
 
 // The output window of a program run inside the workbench: what it prints
@@ -22,7 +21,7 @@ class TPaintPacer;
 // field under the text whose lines go to its standard input. It keeps the
 // last of the output, as much as the plan allows: a line over the text says
 // how many lines made way, and the lines keep their numbers.
-class TRunOutForm : public TDocumentWindow {
+class TRunOutForm : public TOutputWindow {
     Q_OBJECT
 public:
     // Builds the window, captioned "Running NAME ...", and starts the plan's
@@ -31,7 +30,7 @@ public:
     // message and leaves nothing behind. The window goes with `owner` when
     // that is destroyed; the program then goes on until it ends or is
     // stopped, and nothing it prints is shown.
-    static TRunOutForm *Start(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
+    static TRunOutForm *Start(Prompts &prompts, QMdiSubWindow *owner, const kestova::RunPlan &plan);
 
     // The class that runs, as captions name it: a.b.Name.
     const QString ProgramName;
@@ -53,9 +52,11 @@ public:
     const std::vector<std::pair<std::size_t, std::size_t>> &Echoes() const { return m_echoes; }
 
     // Until the program has ended and its output has all been shown.
-    bool Running() const;
+    bool Running() const override;
     // Ends the program and all it started: SIGTERM, then SIGKILL.
-    void Stop();
+    void Stop() override;
+    // It never refuses without a word: CloseQuery asks.
+    bool Busy() const override { return false; }
     // While the program runs, asks whether to stop it: Yes stops it and
     // agrees, No refuses. Once a stop was asked for, agrees without asking.
     bool CloseQuery() override;
@@ -65,7 +66,7 @@ signals:
     void RunEnded();
 
 private:
-    TRunOutForm(Prompts &prompts, TMDIChild *owner, const kestova::RunPlan &plan);
+    TRunOutForm(Prompts &prompts, QMdiSubWindow *owner, const kestova::RunPlan &plan);
     void createInputRow();
     void Output(kestova::Stream stream, std::string_view bytes);
     void ShowDropped();

@@ -509,7 +509,7 @@ void TTestCasesForm::Remove()
 
 TRunOutForm *TTestCasesForm::lastRun() const
 {
-    return m_editor ? m_editor->RunForm.data() : nullptr;
+    return m_editor ? m_editor->Latest<TRunOutForm>() : nullptr;
 }
 
 void TTestCasesForm::AddFromLastRun()

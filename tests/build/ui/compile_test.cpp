@@ -62,7 +62,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(quoted + " done compiling."), 60000);
         QVERIFY(QFile::exists(dir->filePath("my classes/Hello.class")));
         QTRY_COMPARE(form->Documents().size(), 1); // the output window closed itself
-        QVERIFY(!form->ActiveEditor()->OutputForm);
+        QVERIFY(!form->ActiveEditor()->Latest<TCompOutForm>());
     }
 
     void neighboursAreFoundWhereverTheProgramStarted()
@@ -90,8 +90,8 @@ private slots:
         QCOMPARE(prompts->questions,
                  QStringList{source + " has been modified.  Save changes before compiling?"});
         TMDIChild *editor = qobject_cast<TMDIChild *>(form->Documents().at(1));
-        QVERIFY(editor && editor->OutputForm);
-        TCompOutForm *output = editor->OutputForm;
+        QVERIFY(editor && editor->Latest<TCompOutForm>());
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         QCOMPARE(output->Caption(), "Compiling " + source + " ...");
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
         QCOMPARE(prompts->messages.at(0), source + " done compiling.\n\nPossible errors!");
@@ -108,7 +108,7 @@ private slots:
         form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
         prompts->answers = {Prompts::Answer::Cancel};
         item(*form, "CompileItem")->trigger();
-        QCOMPARE(editor->OutputForm.data(), output);
+        QCOMPARE(editor->Latest<TCompOutForm>(), output);
     }
 
     // Two compiles of one editor overlap: while the first still runs, the
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(prompts->errors, QStringList{"CreateProcess failed."});
         QCOMPARE(form->Documents().size(), 1);
         QCOMPARE(RunningReaders, readers);
-        QVERIFY(!form->ActiveEditor()->OutputForm);
+        QVERIFY(!form->ActiveEditor()->Latest<TCompOutForm>());
     }
 
     void sourceReadInTheEncodingItIsShownIn_data()

@@ -111,6 +111,8 @@ class CompunitTest : public QObject {
                           TMDIChild *owner = nullptr)
     {
         TCompOutForm *form = TCompOutForm::Start(*prompts, owner, argv);
+        if (owner)
+            owner->OutputStarted(form);
         form->SourceName = sourceName;
         form->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
         area->addSubWindow(form);
@@ -376,9 +378,7 @@ private slots:
         QPointer<TCompOutForm> slow = compile(
             {standin, source("Slow.java", "waitfor " + path("go").toUtf8() + "\nout late\n")},
             QStringLiteral("Slow.java"), editor);
-        editor->OutputForm = slow;
         QPointer<TCompOutForm> quick = compile({standin, source("Quick.java", "")}, QStringLiteral("Quick.java"), editor);
-        editor->OutputForm = quick;
         QTRY_VERIFY(quick.isNull());
         QVERIFY(!editor->close());
         QTest::qWait(0);

@@ -53,7 +53,8 @@ class VerdictTest : public FrameTest {
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(!editor->OutputForm || !editor->OutputForm->ReadersRunning(), javacTimeout); }();
+        const auto output = [editor] { return editor->Latest<TCompOutForm>(); };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!output() || !output()->ReadersRunning(), javacTimeout); }();
         return editor;
     }
 
@@ -69,7 +70,7 @@ private slots:
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
-        TCompOutForm *output = editor->OutputForm;
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         area()->setActiveSubWindow(editor);
         editor->RichEdit1->setFocus();
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), javacTimeout);
@@ -101,13 +102,13 @@ private slots:
 
         const QString good = dir->write("Good.java", "class Good {}\n");
         TMDIChild *editor = compile(good);
-        QTRY_VERIFY(!editor->OutputForm);
+        QTRY_VERIFY(!editor->Latest<TCompOutForm>());
         QCOMPARE(form->Documents().size(), 1);
         QCOMPARE(form->statusBar()->currentMessage(), good + " done compiling.");
 
         const QString bad = dir->write("Bad.java", "class Bad { int x = ; }\n");
         editor = compile(bad);
-        TCompOutForm *output = editor->OutputForm;
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         QVERIFY(output);
         QCOMPARE(output->Caption(), bad + " done compiling.Possible errors!");
         QCOMPARE(output->PanelText(2), QStringLiteral("Possible errors!"));
@@ -133,7 +134,7 @@ private slots:
         const QString source = dir->write("my dir/Raw.java", "import java.util.*;\n"
                                                              "class Raw { List l = new ArrayList(); void f() { l.add(1); } }\n");
         TMDIChild *editor = compile(source);
-        TCompOutForm *output = editor->OutputForm;
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         QVERIFY(output);
         const QByteArray shown = bytesOf(output->RichEdit1);
         // Two of javac's three warnings: -Xmaxwarns reached it as a word of its own.

@@ -93,15 +93,15 @@ class DiagnosticsTest : public QObject {
         TMDIChild *editor = form->ActiveEditor();
         const auto seen = prompts->messages.size();
         item(*form, "CompileItem")->trigger();
-        if (!editor->OutputForm)
+        if (!editor->Latest<TCompOutForm>())
             return nullptr;
-        TCompOutForm *output = editor->OutputForm;
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
         // Empty while the compile runs.
         if (!output->PanelText(1).isEmpty())
             return nullptr;
         if (!QTest::qWaitFor([&] { return prompts->messages.size() > seen; }, 60000))
             return nullptr;
-        return editor->OutputForm;
+        return editor->Latest<TCompOutForm>();
     }
 
 private slots:
@@ -434,7 +434,7 @@ private slots:
         form->OpenEditor(source, true);
         TMDIChild *editor = form->ActiveEditor();
         QVERIFY(compile());
-        form->GoToSource(TDiagnosticList::Of(editor->OutputForm)->At(0));
+        form->GoToSource(TDiagnosticList::Of(editor->Latest<TCompOutForm>())->At(0));
         const TRichEdit *edit = editor->RichEdit1;
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral(" 302: 13 "));
         const long first = send(edit, QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);

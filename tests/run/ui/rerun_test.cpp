@@ -118,7 +118,7 @@ private slots:
         TMDIChild *brokenEditor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.size() == 2, javaTimeout); // Loop's compile, then this one
-        QPointer<TCompOutForm> output(brokenEditor->OutputForm);
+        QPointer<TCompOutForm> output(brokenEditor->Latest<TCompOutForm>());
         QVERIFY(output);
         area()->setActiveSubWindow(output);
         output->RichEdit1->setFocus();

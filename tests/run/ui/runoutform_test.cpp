@@ -497,22 +497,23 @@ private slots:
         TMDIChild *mainEditor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(prompts->messages.contains(main + " done compiling."), javaTimeout);
-        QTRY_VERIFY(!mainEditor->OutputForm);
+        QTRY_VERIFY(!mainEditor->Latest<TCompOutForm>());
         QCOMPARE(form->ActiveEditor(), mainEditor);
         f5();
         QCOMPARE(ranLast(), QStringLiteral("shop.Main exited with code 0"));
-        TRunOutForm *mainRun = mainEditor->RunForm;
+        TRunOutForm *mainRun = mainEditor->Latest<TRunOutForm>();
         // From the run's own window: its program again.
         f5();
         QCOMPARE(ranLast(), QStringLiteral("shop.Main exited with code 0"));
-        QVERIFY(mainEditor->RunForm != mainRun);
+        QVERIFY(mainEditor->Latest<TRunOutForm>() != mainRun);
 
         // A compile's window that stays: its file.
         form->OpenEditor(old, true);
         TMDIChild *oldEditor = form->ActiveEditor();
         item(*form, "CompileItem")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(oldEditor->OutputForm && !oldEditor->OutputForm->ReadersRunning(), javaTimeout);
-        area->setActiveSubWindow(oldEditor->OutputForm);
+        const auto oldOutput = [&] { return oldEditor->Latest<TCompOutForm>(); };
+        QTRY_VERIFY_WITH_TIMEOUT(oldOutput() && !oldOutput()->ReadersRunning(), javaTimeout);
+        area->setActiveSubWindow(oldOutput());
         f5();
         QCOMPARE(ranLast(), QStringLiteral("Old exited with code 0"));
         QVERIFY(prompts->errors.isEmpty());

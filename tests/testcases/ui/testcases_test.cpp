@@ -246,7 +246,7 @@ private slots:
         form->findChild<QMdiArea *>()->setActiveSubWindow(editor);
         item(*form, "RunInOutputWindowItem")->trigger();
         TRunOutForm *run = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((run = editor->RunForm) != nullptr, javaTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT((run = editor->Latest<TRunOutForm>()) != nullptr, javaTimeout);
         // Typed at once: the prompt, without a line break, shows only with the next line.
         QTest::keyClicks(run->InputEdit, QStringLiteral("Ann"));
         QTest::keyClick(run->InputEdit, Qt::Key_Return);
