@@ -2,6 +2,7 @@
 
 #include "app/ui/About.h"
 #include "editor/ui/Childwin.h"
+#include "editor/ui/DocumentText.h"
 #include "base/ui/ExceptionGuard.h"
 #include "build/ui/Compopt.h"
 #include "diagnostics/ui/DiagnosticList.h"
@@ -57,6 +58,13 @@ namespace {
 QString qs(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// What changes the window's text; null without a window or for a text that
+// is only read.
+ITextEdits *editsOf(TDocumentWindow *window)
+{
+    return window ? window->ShownText().Edits() : nullptr;
 }
 
 } // namespace
@@ -752,20 +760,20 @@ void TMainForm::placeChild(QMdiSubWindow *child)
 
 void TMainForm::UndoItemClick()
 {
-    if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.undo(); });
+    if (ITextEdits *edits = editsOf(ActiveDocument()))
+        edits->Undo();
 }
 
 void TMainForm::RedoItemClick()
 {
-    if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.redo(); });
+    if (ITextEdits *edits = editsOf(ActiveDocument()))
+        edits->Redo();
 }
 
 void TMainForm::SelectAllItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.selectAll(); });
+        active->ShownText().SelectAll();
 }
 
 void TMainForm::GoToLineItemClick()
@@ -773,14 +781,13 @@ void TMainForm::GoToLineItemClick()
     TDocumentWindow *active = ActiveDocument();
     if (!active)
         return;
-    GoToLineForm->Prepare(WithText(*active, [](auto &text) { return text.LineCount(); }));
+    IDocumentText &text = active->ShownText();
+    GoToLineForm->Prepare(text.LineCount());
     if (!m_prompts.execModal(*GoToLineForm))
         return;
     const kestova::LinePlace place = GoToLineForm->Place();
-    WithText(*active, [&](auto &text) {
-        text.GoToPlace(place.line, place.column);
-        text.setFocus();
-    });
+    text.GoToPlace(place.line, place.column);
+    text.Widget().setFocus();
 }
 
 void TMainForm::FindNextItemClick()
@@ -1074,20 +1081,20 @@ void TMainForm::FileExitItemClick()
 
 void TMainForm::CutItemClick()
 {
-    if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.cut(); });
+    if (ITextEdits *edits = editsOf(ActiveDocument()))
+        edits->Cut();
 }
 
 void TMainForm::CopyItemClick()
 {
     if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.copy(); });
+        active->ShownText().Copy();
 }
 
 void TMainForm::PasteItemClick()
 {
-    if (TDocumentWindow *active = ActiveDocument())
-        WithText(*active, [](auto &text) { text.paste(); });
+    if (ITextEdits *edits = editsOf(ActiveDocument()))
+        edits->Paste();
 }
 
 void TMainForm::FontItemClick()
@@ -1098,16 +1105,15 @@ void TMainForm::FontItemClick()
     // The picker opens on the font shown; Cancel too makes the window's font
     // the one later documents get, and one the user never chose stays
     // unchosen, so that it follows the desktop's fixed-width font.
-    WithText(*active, [&](auto &text) {
-        const auto chosen = m_prompts.font(text.ShownFont());
-        if (chosen)
-            text.SetEditorFont(*chosen);
-        // Kept in points: the size that is stored.
-        QFont font = chosen.value_or(text.EditorFont());
-        if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
-            font.setPointSizeF(font.pixelSize() * 72.0 / text.logicalDpiY());
-        EditorFont = font;
-    });
+    IDocumentText &text = active->ShownText();
+    const auto chosen = m_prompts.font(text.ShownFont());
+    if (chosen)
+        text.SetEditorFont(*chosen);
+    // Kept in points: the size that is stored.
+    QFont font = chosen.value_or(text.EditorFont());
+    if (font.pointSizeF() <= 0 && font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize() * 72.0 / text.Widget().logicalDpiY());
+    EditorFont = font;
 }
 
 void TMainForm::WindowCascadeItemClick()

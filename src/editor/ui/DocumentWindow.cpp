@@ -21,6 +21,7 @@ TDocumentWindow::TDocumentWindow(Prompts &prompts, QWidget *parent) : QMdiSubWin
 
     RichEdit1 = new TRichEdit(body);
     m_text = RichEdit1;
+    m_shownText = RichEdit1;
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
     layout->addWidget(RichEdit1, 1);
 
@@ -122,6 +123,12 @@ void TDocumentWindow::ShowTextIn(QWidget *view)
     RichEdit1->setFocusPolicy(Qt::NoFocus);
     view->setAccessibleName(m_text->accessibleName());
     m_text = view;
+}
+
+void TDocumentWindow::ShowTextIn(IDocumentText &view)
+{
+    ShowTextIn(&view.Widget());
+    m_shownText = &view;
 }
 
 void TDocumentWindow::CloseAgreed()

@@ -1,6 +1,7 @@
 #pragma once
 #include <QMdiSubWindow>
 
+class IDocumentText;
 class Prompts;
 class QLabel;
 class QStatusBar;
@@ -16,6 +17,9 @@ public:
 
     TRichEdit *RichEdit1;
     QStatusBar *StatusBar1;
+    // The text the window shows, as the Edit and Search commands act on it:
+    // RichEdit1, or the view of it shown in its place.
+    IDocumentText &ShownText() const { return *m_shownText; }
     // Right of the panels: why the text just typed, pasted, dropped or
     // replaced was kept out of the document.
     QLabel *InputNote;
@@ -35,16 +39,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    // Shows the window's text in `view` in place of the text control, which
-    // stays hidden; the view goes by the caption and its caret moves fill
-    // the first panel, through ShowCaretPos().
+    // Shows `view` in place of the text control, which stays hidden; the
+    // view goes by the caption and its caret moves fill the first panel,
+    // through ShowCaretPos().
     void ShowTextIn(QWidget *view);
+    // The same for a view of the window's text, which the Edit and Search
+    // commands then act on.
+    void ShowTextIn(IDocumentText &view);
     void ShowCaretPos(long long line, long long column);
     void UpdateCaretPos();
 
 private:
     static constexpr int panelWidths[3] = {65, 75, 50};
     QLabel *m_panels[3];
-    QWidget *m_text; // what shows the text: RichEdit1, or the view in its place
+    QWidget *m_text;            // what is shown: RichEdit1, or the view in its place
+    IDocumentText *m_shownText; // RichEdit1, or the view of its text in its place
     bool m_agreed = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include "colouring/language.h"
+#include "editor/ui/DocumentText.h"
 
 #include "editor/textprobe.h"
 
@@ -22,7 +23,10 @@ class FileLoad;
 // bytes exactly as they are (a gap buffer, no decoding step), shows them as
 // UTF-8 when they are valid UTF-8 and as Latin-1 otherwise, and offers the
 // few operations the windows need in the words they use.
-class TRichEdit : public QsciScintilla, private QAccessible::ActivationObserver {
+class TRichEdit : public QsciScintilla,
+                  public IDocumentText,
+                  public ITextEdits,
+                  private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
     explicit TRichEdit(QWidget *parent = nullptr);
@@ -52,7 +56,7 @@ public:
     // The first and last document lines in view.
     std::pair<long, long> ShownLines() const;
     // The document's bytes in place: valid until the next change.
-    std::string_view Bytes() const;
+    std::string_view Bytes() const override;
     // The bytes [from, to) in place, in at most two pieces: reading them
     // never moves the control's gap, which can cost a copy of the text.
     std::array<std::string_view, 2> BytesIn(long long from, long long to) const;
@@ -66,19 +70,27 @@ public:
         setModified(modified);
     }
 
-    long long SelStart() const;
-    long long SelLength() const;
-    void SetSelection(long long start, long long length);
-    std::string_view SelectedBytes() const;
-    // Puts text in place of the selection and leaves the caret after it.
-    void ReplaceSelection(std::string_view bytes);
-    // Replaces [start, end) in one step that one Undo takes back.
-    void ReplaceRange(long long start, long long end, std::string_view bytes);
+    // The text interface the commands act on (IDocumentText, ITextEdits).
+    QWidget &Widget() override { return *this; }
+    std::optional<QByteArray> Encode(const QString &text) const override;
+    long long SelStart() const override;
+    long long SelLength() const override;
+    void SetSelection(long long start, long long length) override;
+    std::string_view SelectedBytes() const override;
+    void SelectAll() override { selectAll(); }
+    void Copy() override { copy(); }
+    ITextEdits *Edits() override { return this; }
+    void Cut() override { cut(); }
+    void Paste() override { paste(); }
+    void Undo() override { undo(); }
+    void Redo() override { redo(); }
+    void ReplaceSelection(std::string_view bytes) override;
+    void ReplaceRange(long long start, long long end, std::string_view bytes) override;
 
-    // One-based line and column of the selection start; a tab is one column.
-    std::pair<long long, long long> CaretLineColumn() const;
+    // A tab is one column.
+    std::pair<long long, long long> CaretLineColumn() const override;
     // The number of lines, an empty last line not counted.
-    long long LineCount() const;
+    long long LineCount() const override;
     long long Length() const;
     // The zero-based line that holds a byte position.
     long LineAt(long long position) const;
@@ -101,14 +113,14 @@ public:
     // be written as a '?'.
     bool CanHold(const QString &text) const;
     // CanHold, and when it fails InputRefusal says why.
-    bool Admits(const QString &text);
+    bool Admits(const QString &text) override;
 
     // The font documents were given: a face the user never chose (the
     // design's "System" or "MS Sans Serif") is shown as the desktop's
     // fixed-width font at its size, but is still the one kept and reported.
-    void SetEditorFont(const QFont &font);
-    QFont EditorFont() const { return m_font; }
-    QFont ShownFont() const;
+    void SetEditorFont(const QFont &font) override;
+    QFont EditorFont() const override { return m_font; }
+    QFont ShownFont() const override;
 
     // Editor comforts (RichEditComforts.cpp).
     void SetLineNumbers(bool on);
@@ -118,7 +130,7 @@ public:
     // The indentation of documents whose own lines don't tell.
     void SetIndentWithTabs(bool tabs);
     // As ShowPlace, but a line past the end is the last line with text.
-    void GoToPlace(long long line, long long column);
+    void GoToPlace(long long line, long long column) override;
     // Reads the file again, the caret and the view kept where the new text allows.
     void ReloadKeepingPlace(const QString &fileName);
     // The braces shown as a matching pair, or -1, -1.

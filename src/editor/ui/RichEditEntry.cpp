@@ -32,6 +32,13 @@ bool TRichEdit::CanHold(const QString &text) const
     return !kestova::unstorableCharacter(utf16(text), Encoding());
 }
 
+std::optional<QByteArray> TRichEdit::Encode(const QString &text) const
+{
+    if (!CanHold(text))
+        return std::nullopt;
+    return IsUtf8() ? text.toUtf8() : text.toLatin1();
+}
+
 bool TRichEdit::Admits(const QString &text)
 {
     if (const auto refused = kestova::unstorableCharacter(utf16(text), Encoding())) {

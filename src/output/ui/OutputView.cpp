@@ -288,7 +288,7 @@ std::pair<long long, long long> TOutputView::CaretLineColumn() const
     return {static_cast<long long>(line) + 1, kestova::countCharacters(before, true) + 1};
 }
 
-std::pair<long, long> TOutputView::ShownLines() const
+std::pair<long, long> TOutputView::LinesInSight() const
 {
     const long top = topLine();
     return {top, std::min(top + viewport()->height() / m_lineHeight, static_cast<long>(m_text.lineCount()) - 1)};
@@ -356,7 +356,7 @@ std::string_view TOutputView::SelectedBytes() const
     return m_text.between(from, to);
 }
 
-void TOutputView::selectAll()
+void TOutputView::SelectAll()
 {
     m_anchor = m_text.firstOffset();
     m_caret = m_text.endOffset();
@@ -364,7 +364,7 @@ void TOutputView::selectAll()
     emit CaretMoved();
 }
 
-void TOutputView::copy() const
+void TOutputView::Copy()
 {
     const std::string_view bytes = SelectedBytes();
     if (!bytes.empty())
@@ -453,11 +453,11 @@ void TOutputView::ensureCaretVisible()
 void TOutputView::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy || (event->key() == Qt::Key_Insert && event->modifiers() == Qt::ControlModifier)) {
-        copy();
+        Copy();
         return;
     }
     if (event == QKeySequence::SelectAll) {
-        selectAll();
+        SelectAll();
         return;
     }
     const bool extend = event->modifiers() & Qt::ShiftModifier;
@@ -546,9 +546,9 @@ void TOutputView::mouseDoubleClickEvent(QMouseEvent *event)
 void TOutputView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    QAction *copyAction = menu.addAction(QStringLiteral("&Copy"), this, &TOutputView::copy);
+    QAction *copyAction = menu.addAction(QStringLiteral("&Copy"), this, &TOutputView::Copy);
     copyAction->setEnabled(m_anchor != m_caret);
-    menu.addAction(QStringLiteral("Select &All"), this, &TOutputView::selectAll);
+    menu.addAction(QStringLiteral("Select &All"), this, &TOutputView::SelectAll);
     menu.exec(event->globalPos());
 }
 
@@ -568,7 +568,7 @@ void TOutputView::paintEvent(QPaintEvent *)
 {
     settle();
     QPainter painter(viewport());
-    const auto [top, bottom] = ShownLines();
+    const auto [top, bottom] = LinesInSight();
     for (long line = top; line <= bottom; ++line)
         drawLine(painter, static_cast<std::size_t>(line), static_cast<int>((line - top) * m_lineHeight));
 }

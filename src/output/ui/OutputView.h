@@ -1,4 +1,5 @@
 #pragma once
+#include "editor/ui/DocumentText.h"
 #include "output/outputtext.h"
 
 #include <QAbstractScrollArea>
@@ -19,7 +20,7 @@
 // last part (see SetOutputLimit): the text commands then act on what is
 // kept, their offsets counting from its first byte, while line numbers stay
 // the program's own, counted from its first line.
-class TOutputView : public QAbstractScrollArea {
+class TOutputView : public QAbstractScrollArea, public IDocumentText {
     Q_OBJECT
 public:
     explicit TOutputView(QWidget *parent = nullptr);
@@ -31,39 +32,33 @@ public:
     // std::bad_alloc when memory runs out; nothing is added then.
     void Append(std::string_view bytes, bool error = false);
 
-    // The text commands, named as the text control's: the window's commands
-    // act on either. Nothing here changes the text, so Undo, Redo, Cut and
-    // Paste have nothing to do.
-    std::string_view Bytes() const { return m_text.bytes(); }
-    bool IsUtf8() const { return true; }
-    bool CanHold(const QString &) const { return true; }
-    long long SelStart() const;
-    long long SelLength() const;
-    void SetSelection(long long start, long long length);
-    std::string_view SelectedBytes() const;
-    void selectAll();
-    void copy() const;
-    void cut() {}
-    void paste() {}
-    void undo() {}
-    void redo() {}
-    // The lines with text: not the empty one after a final line break.
+    // The text interface the commands act on. The text is read, never
+    // changed here: it has no edits. Columns count characters as the status
+    // bar does.
+    QWidget &Widget() override { return *this; }
+    std::string_view Bytes() const override { return m_text.bytes(); }
+    // Output is shown as UTF-8, which holds any text.
+    std::optional<QByteArray> Encode(const QString &text) const override { return text.toUtf8(); }
+    long long SelStart() const override;
+    long long SelLength() const override;
+    void SetSelection(long long start, long long length) override;
+    std::string_view SelectedBytes() const override;
+    void SelectAll() override;
+    void Copy() override;
     // Lines are numbered from the program's first, dropped ones included.
-    long long LineCount() const;
-    // One-based, columns counting characters as the status bar does; a line
-    // past the end is the last line. The line goes to the middle of the view.
-    void GoToPlace(long long line, long long column);
-    QFont EditorFont() const { return m_font; }
-    QFont ShownFont() const { return viewport()->font(); }
+    long long LineCount() const override;
+    void GoToPlace(long long line, long long column) override;
+    std::pair<long long, long long> CaretLineColumn() const override;
+    QFont EditorFont() const override { return m_font; }
+    QFont ShownFont() const override { return viewport()->font(); }
     // The font's family is shown when it has a fixed pitch; otherwise the
     // system's fixed-pitch font of the same size.
-    void SetEditorFont(const QFont &font);
+    void SetEditorFont(const QFont &font) override;
+    ITextEdits *Edits() override { return nullptr; }
 
-    // One-based, as the status bar's first panel shows the selection start.
-    std::pair<long long, long long> CaretLineColumn() const;
     // Zero-based: the line of the caret, and the lines in sight.
     long CaretLine() const;
-    std::pair<long, long> ShownLines() const;
+    std::pair<long, long> LinesInSight() const;
     // A line drawn with a pale background (the message walked to last), or -1.
     void SetMarkedLine(long line);
 

@@ -29,7 +29,7 @@ TRunOutForm::TRunOutForm(Prompts &prompts, QMdiSubWindow *owner, const kestova::
     OutputView1->SetEditorFont(RichEdit1->EditorFont());
     OutputView1->SetOutputLimit(plan.outputLimit);
     m_pacer = new TPaintPacer(OutputView1);
-    ShowTextIn(OutputView1);
+    ShowTextIn(*OutputView1);
     DroppedLabel = new QLabel(widget());
     DroppedLabel->setObjectName(QStringLiteral("DroppedLabel"));
     DroppedLabel->setContentsMargins(4, 2, 4, 2);

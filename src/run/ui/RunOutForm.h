@@ -2,7 +2,6 @@
 #include "editor/ui/OutputWindow.h"
 #include "run/runplan.h"
 #include "output/ui/OutputView.h"
-#include "editor/ui/RichEdit.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -91,13 +90,3 @@ private:
     std::string m_typed;
     std::vector<std::pair<std::size_t, std::size_t>> m_echoes;
 };
-
-// Calls f with the text the Edit and Search commands act on: a run's output
-// view, or any other window's text control. Both answer to the same names.
-template <typename F>
-decltype(auto) WithText(TDocumentWindow &window, F &&f)
-{
-    if (auto *run = qobject_cast<TRunOutForm *>(&window))
-        return f(*run->OutputView1);
-    return f(*window.RichEdit1);
-}

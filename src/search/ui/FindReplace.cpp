@@ -1,9 +1,8 @@
 #include "search/ui/FindReplace.h"
 
+#include "editor/ui/DocumentText.h"
 #include "editor/ui/DocumentWindow.h"
 #include "base/ui/Prompts.h"
-#include "editor/ui/RichEdit.h"
-#include "run/ui/RunOutForm.h"
 #include "search/search.h"
 
 #include <QCheckBox>
@@ -36,17 +35,6 @@ QPushButton *button(QWidget *parent, const QString &text, const char *name, cons
     return b;
 }
 
-// The bytes `text` has in the document as the editor shows it, or none when
-// the document cannot hold one of its characters (the encoder would put a
-// '?' in its place, which could then match a real question mark).
-template <typename Text>
-std::optional<QByteArray> encodeFor(const Text &edit, const QString &text)
-{
-    if (!edit.CanHold(text))
-        return std::nullopt;
-    return edit.IsUtf8() ? text.toUtf8() : text.toLatin1();
-}
-
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
@@ -58,7 +46,7 @@ void bringToFront(TDocumentWindow &window)
         area->setActiveSubWindow(&window);
     else
         window.raise();
-    WithText(window, [](auto &text) { text.setFocus(); });
+    window.ShownText().Widget().setFocus();
 }
 
 } // namespace
@@ -153,19 +141,18 @@ bool FindStep(TDocumentWindow *window, const QString &find, bool matchCase, Prom
 {
     if (!window)
         return false;
-    return WithText(*window, [&](auto &edit) {
-        const std::optional<QByteArray> needle = encodeFor(edit, find);
-        const auto from = static_cast<std::size_t>(edit.SelStart() + edit.SelLength());
-        const std::size_t at = needle ? kestova::findForward(edit.Bytes(), from, view(*needle), matchCase)
-                                      : kestova::notFound;
-        if (at == kestova::notFound) {
-            prompts.beep();
-            return false;
-        }
-        edit.SetSelection(static_cast<long long>(at), needle->size());
-        bringToFront(*window);
-        return true;
-    });
+    IDocumentText &text = window->ShownText();
+    const std::optional<QByteArray> needle = text.Encode(find);
+    const auto from = static_cast<std::size_t>(text.SelStart() + text.SelLength());
+    const std::size_t at =
+        needle ? kestova::findForward(text.Bytes(), from, view(*needle), matchCase) : kestova::notFound;
+    if (at == kestova::notFound) {
+        prompts.beep();
+        return false;
+    }
+    text.SetSelection(static_cast<long long>(at), needle->size());
+    bringToFront(*window);
+    return true;
 }
 
 int ReplaceStep(TDocumentWindow *window, const QString &find, const QString &replace, bool matchCase, bool all,
@@ -173,28 +160,29 @@ int ReplaceStep(TDocumentWindow *window, const QString &find, const QString &rep
 {
     if (!window)
         return -1;
+    IDocumentText &text = window->ShownText();
+    ITextEdits *edits = text.Edits();
     // A run's output can be searched but not changed.
-    if (qobject_cast<TRunOutForm *>(window)) {
+    if (!edits) {
         prompts.beep();
         return -1;
     }
-    TRichEdit &edit = *window->RichEdit1;
     // Refused as typing is: the window beeps and says why.
-    if (!edit.Admits(replace))
+    if (!edits->Admits(replace))
         return -1;
-    const std::optional<QByteArray> replacement = encodeFor(edit, replace);
-    const std::optional<QByteArray> needle = encodeFor(edit, find);
-    const auto selStart = static_cast<std::size_t>(edit.SelStart());
-    const auto selLength = static_cast<std::size_t>(edit.SelLength());
+    const std::optional<QByteArray> replacement = text.Encode(replace);
+    const std::optional<QByteArray> needle = text.Encode(find);
+    const auto selStart = static_cast<std::size_t>(text.SelStart());
+    const auto selLength = static_cast<std::size_t>(text.SelLength());
     const bool selectionMatches =
-        needle && kestova::selectionIsMatch(edit.Bytes(), selStart, selLength, view(*needle));
+        needle && kestova::selectionIsMatch(text.Bytes(), selStart, selLength, view(*needle));
 
     if (!all) {
         if (!selectionMatches && !FindStep(window, find, matchCase, prompts))
             return 0;
-        if (edit.SelLength() == 0)
+        if (text.SelLength() == 0)
             return 0;
-        edit.ReplaceSelection(view(*replacement));
+        edits->ReplaceSelection(view(*replacement));
         return 1;
     }
 
@@ -204,9 +192,9 @@ int ReplaceStep(TDocumentWindow *window, const QString &find, const QString &rep
         return 0;
     }
     const kestova::ReplaceAllEdit result =
-        kestova::replaceAll(edit.Bytes(), selStart, selLength, view(*needle), view(*replacement), matchCase);
+        kestova::replaceAll(text.Bytes(), selStart, selLength, view(*needle), view(*replacement), matchCase);
     if (result.count > 0) {
-        edit.ReplaceRange(static_cast<long long>(result.start), static_cast<long long>(result.end), result.text);
+        edits->ReplaceRange(static_cast<long long>(result.start), static_cast<long long>(result.end), result.text);
         // A match found by searching brings the window forward, as Find Next does.
         if (result.count > (selectionMatches ? 1U : 0U))
             bringToFront(*window);

@@ -149,14 +149,14 @@ private slots:
         add(500);
         QVERIFY(bar->maximum() > 400);
         QCOMPARE(bar->value(), bar->maximum());
-        QCOMPARE(view.ShownLines().second, 500L); // the empty line after the last break
+        QCOMPARE(view.LinesInSight().second, 500L); // the empty line after the last break
         bar->setValue(10);
         add(100);
         QCOMPARE(bar->value(), 10);
         bar->setValue(bar->maximum());
         add(100);
         QCOMPARE(bar->value(), bar->maximum());
-        QCOMPARE(view.ShownLines().second, 700L);
+        QCOMPARE(view.LinesInSight().second, 700L);
     }
 
     // Keys and the mouse select as in a text control; a double-click or
