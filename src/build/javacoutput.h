@@ -1,6 +1,7 @@
 #pragma once
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/messagestore.h"
+#include "diagnostics/pieceparser.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,35 +33,11 @@ struct OutputLine {
     std::uint64_t number = 0; // the line's zero-based number in the output
 };
 
-// What the parser found in one piece of output, made to travel with the
-// piece to another thread in the form the thread that shows it keeps: the
-// lines that belong to a message, by their zero-based numbers in the
-// output, and the messages the piece began or added to, as they stand at
-// its end.
-struct ParsedPiece {
-    // The lines of located messages, in order; the lines between one
-    // message's first line and the next one's are the first one's.
-    std::vector<long> messageLines;
-    // Per message begun in the piece, where in messageLines its first line is.
-    std::vector<std::size_t> heads;
-    // Every message line, with or without a place, and its severity.
-    std::vector<long> colourLines;
-    std::vector<Severity> colours;
-    // The first of those lines: its number, and the stream offset just past
-    // it and its break; ties the numbers to a text's lines.
-    std::uint64_t firstNumber = 0, firstEnd = 0;
-    std::size_t firstMessage = 0; // the index of the first of messages among all messages
-    PackedMessages messages;
-    FileRuns files; // the messages begun in the piece, by file
-
-    bool hasLines() const { return !messageLines.empty() || !colourLines.empty(); }
-};
-
 // Reads javac's output as it streams, in pieces cut anywhere, and tells what
 // each line is. Lines end where the text control ends them: at LF, CR or CR
 // LF, so the n-th line reported is the n-th line the control shows of the
 // same bytes.
-class JavacOutputParser {
+class JavacOutputParser : public PieceParser {
 public:
     using LineSink = std::function<void(const OutputLine &)>;
 
@@ -75,7 +52,7 @@ public:
     void finish(const LineSink &sink);
     // feed() and finish(), gathering what they found for the thread that
     // shows the piece.
-    ParsedPiece take(std::string_view bytes);
+    ParsedPiece take(std::string_view bytes) override;
     ParsedPiece takeLast();
 
     // The messages that point at a source line, in the order they came;

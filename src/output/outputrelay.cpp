@@ -4,7 +4,7 @@
 
 namespace kestova {
 
-OutputRelay::OutputRelay(std::size_t limit, std::function<void()> wake, JavacOutputParser *parser)
+OutputRelay::OutputRelay(std::size_t limit, std::function<void()> wake, PieceParser *parser)
     : m_limit(limit), m_wake(std::move(wake)), m_parser(parser)
 {
 }

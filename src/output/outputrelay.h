@@ -1,5 +1,5 @@
 #pragma once
-#include "build/javacoutput.h"
+#include "diagnostics/pieceparser.h"
 #include "output/processjob.h"
 
 #include <condition_variable>
@@ -37,7 +37,7 @@ public:
     // parser, each piece of output is fed to it on the reader's thread,
     // pieces of both streams in the order they are taken; the parser belongs
     // to the readers until both streams have finished.
-    OutputRelay(std::size_t limit, std::function<void()> wake, JavacOutputParser *parser = nullptr);
+    OutputRelay(std::size_t limit, std::function<void()> wake, PieceParser *parser = nullptr);
 
     OutputRelay(const OutputRelay &) = delete;
     OutputRelay &operator=(const OutputRelay &) = delete;
@@ -60,7 +60,7 @@ private:
     const std::function<void()> m_wake; // written by the constructor only
     // Written by the readers under m_readMutex, which also keeps pieces in
     // the order they were parsed.
-    JavacOutputParser *const m_parser;
+    PieceParser *const m_parser;
     std::mutex m_readMutex;
 
     std::mutex m_mutex;             // guards the members below

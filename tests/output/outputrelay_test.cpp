@@ -1,5 +1,6 @@
 // The hand-over from a job's threads to the thread that shows its output:
 // everything arrives, in order, and never more than the bound waits.
+#include "build/javacoutput.h"
 #include "output/outputrelay.h"
 
 #include <atomic>

@@ -1,6 +1,7 @@
 #include "colouring/ui/ViewColouring.h"
 
 #include "colouring/ui/Highlighting.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "editor/ui/RichEdit.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -85,8 +86,8 @@ TViewColouring::TViewColouring(TRichEdit *edit, kestova::Language language)
       m_view(makeScratch(language, send(*edit, Sci::SCI_GETCODEPAGE))),
       m_scan(makeScratch(language, send(*edit, Sci::SCI_GETCODEPAGE))), m_scanTimer(new QTimer(this))
 {
-    send(*edit, Sci::SCI_INDICSETSTYLE, indicator, Sci::INDIC_TEXTFORE);
-    send(*edit, Sci::SCI_INDICSETFLAGS, indicator, Sci::SC_INDICFLAG_VALUEBEFORE);
+    send(*edit, Sci::SCI_INDICSETSTYLE, marks::viewColours, Sci::INDIC_TEXTFORE);
+    send(*edit, Sci::SCI_INDICSETFLAGS, marks::viewColours, Sci::SC_INDICFLAG_VALUEBEFORE);
     edit->NoticeChangesAhead();
     connect(edit, &Sci::SCN_MODIFIED, this, [this](int position, int type) {
         if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
@@ -101,7 +102,7 @@ TViewColouring::TViewColouring(TRichEdit *edit, kestova::Language language)
 
 TViewColouring::~TViewColouring()
 {
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, indicator);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0, send(*m_edit, Sci::SCI_GETLENGTH));
 }
 
@@ -176,7 +177,7 @@ void TViewColouring::fill(const std::vector<kestova::ColourRun> &runs)
 {
     // A run that already has its colour changes nothing, and so costs no
     // repaint: most of a view coloured anew after an edit is like that.
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, indicator);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
     for (const kestova::ColourRun &run : runs) {
         if (run.colour == kestova::StyleColours::plain) {
             send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, run.start, run.length);
@@ -191,7 +192,7 @@ void TViewColouring::sweep(long first, long end)
 {
     const long from = std::max(0L, first - kKeptLines / 4), to = end + kKeptLines / 4;
     const long a = lineStart(from), b = lineStart(to), length = send(*m_edit, Sci::SCI_GETLENGTH);
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, indicator);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0, a);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, b, length - b);
     m_coloured.sweptTo(from, to);

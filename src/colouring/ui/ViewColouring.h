@@ -23,8 +23,6 @@ class TViewColouring : public QObject {
 public:
     // From this size on a document without style bytes is coloured this way.
     static constexpr long long from = 4LL << 20;
-    // The indicator that carries the colours (the diagnostics use 18 to 24).
-    static constexpr int indicator = 25;
 
     TViewColouring(TRichEdit *edit, kestova::Language language);
     ~TViewColouring() override;

@@ -3,6 +3,7 @@
 #include "editor/ui/DocumentWindow.h"
 #include "diagnostics/ui/LineFollower.h"
 #include "output/ui/OutputView.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "editor/ui/RichEdit.h"
 
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/messagestore.h"
-#include "build/javacoutput.h"
+#include "diagnostics/pieceparser.h"
 #include "diagnostics/trackedlines.h"
 
 #include <QObject>
@@ -12,18 +12,6 @@ class TDocumentWindow;
 class TLineFollower;
 class TOutputView;
 class TRichEdit;
-
-// Marker and indicator numbers of the text control, one list so that no two
-// uses share one. Markers 25 to 31 belong to folding.
-namespace marks {
-inline constexpr int currentMessage = 22; // output: the message walked to last (line background)
-inline constexpr int errorMark = 18;      // editor: margin mark of a line with an error
-inline constexpr int warningMark = 19;    // editor: margin mark of a line with a warning
-inline constexpr int errorText = 20;      // output: text colour of an error line
-inline constexpr int warningText = 21;    // output: text colour of a warning line
-inline constexpr int errorSquiggle = 22;  // editor: under the token an error points at
-inline constexpr int warningSquiggle = 23;
-} // namespace marks
 
 // The messages of an output window tied to its lines: the colours of
 // message lines, double-click or Enter on any line of a message, the mark on

@@ -2,6 +2,7 @@
 
 #include "diagnostics/ui/DiagnosticList.h"
 #include "diagnostics/ui/LineFollower.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "editor/ui/RichEdit.h"
 
 #include <QToolTip>

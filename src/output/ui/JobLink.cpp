@@ -9,7 +9,7 @@ namespace {
 QSet<TJobLink *> liveLinks; // main thread only
 } // namespace
 
-TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting)
+TJobLink::TJobLink(Callbacks callbacks, std::shared_ptr<kestova::PieceParser> parser, std::size_t waiting)
     : m_callbacks(std::move(callbacks)), m_parser(std::move(parser)),
       m_relay(
           waiting,
@@ -38,7 +38,7 @@ void TJobLink::StopAll()
 }
 
 TJobLink *TJobLink::Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                          Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser,
+                          Callbacks callbacks, std::shared_ptr<kestova::PieceParser> parser,
                           std::size_t waiting)
 {
     std::unique_ptr<TJobLink> link(new TJobLink(std::move(callbacks), std::move(parser), waiting));

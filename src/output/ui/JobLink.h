@@ -45,7 +45,7 @@ public:
     // over, so the main thread only shows what it found; the parser is
     // theirs until both streams have finished.
     static TJobLink *Start(const std::vector<std::string> &argv, const kestova::ProcessJob::Options &options,
-                           Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser = {},
+                           Callbacks callbacks, std::shared_ptr<kestova::PieceParser> parser = {},
                            std::size_t waiting = waitingBytes);
 
     // Stops every program still running and waits, handling events, until
@@ -63,14 +63,14 @@ public:
     void OutOfMemory();
 
 private:
-    TJobLink(Callbacks callbacks, std::shared_ptr<kestova::JavacOutputParser> parser, std::size_t waiting);
+    TJobLink(Callbacks callbacks, std::shared_ptr<kestova::PieceParser> parser, std::size_t waiting);
     // Hands what the job's threads told to the callbacks.
     void deliver();
 
     const Callbacks m_callbacks;                 // main thread only
     // Kept alive for the readers: written by them, through the relay, until
     // both streams have finished; then by the main thread.
-    const std::shared_ptr<kestova::JavacOutputParser> m_parser;
+    const std::shared_ptr<kestova::PieceParser> m_parser;
     kestova::OutputRelay m_relay;                // pushed to by the job's threads, taken from by the main thread
     // Written by the main thread before the job's threads start; goes
     // first, joining them while the relay and the parser still live.

@@ -6,6 +6,7 @@
 #include "diagnostics/ui/DiagnosticList.h"
 #include "diagnostics/ui/EditorMarks.h"
 #include "app/ui/Main.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
 #include "uitest.h"

@@ -4,6 +4,7 @@
 #include "colouring/ui/Highlighting.h"
 #include "editor/ui/RichEdit.h"
 #include "colouring/ui/ViewColouring.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "uitest.h"
 
 #include <Qsci/qscilexerhtml.h>
@@ -81,7 +82,7 @@ class RichEditTest : public QObject {
         const long to = edit->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(last));
         for (long p = from; p < to; ++p) {
             const long value = edit->SendScintilla(Base::SCI_INDICATORVALUEAT,
-                                                   static_cast<unsigned long>(TViewColouring::indicator), p);
+                                                   static_cast<unsigned long>(marks::viewColours), p);
             const auto shown = value == 0 ? kestova::StyleColours::plain : static_cast<std::uint32_t>(value & 0xffffff);
             if (shown != wanted.at(p))
                 return QStringLiteral("line %1: %2 shown %3, wanted %4")
@@ -285,7 +286,7 @@ private slots:
             const long end = edit->SendScintilla(Base::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
             for (long p = start; p < end; ++p)
                 if (edit->SendScintilla(Base::SCI_INDICATORVALUEAT,
-                                        static_cast<unsigned long>(TViewColouring::indicator), p) != 0)
+                                        static_cast<unsigned long>(marks::viewColours), p) != 0)
                     return true;
             return false;
         };
@@ -300,7 +301,7 @@ private slots:
 
         // Switched off, nothing is coloured; on again, the colours return.
         edit->SetHighlighting(false);
-        QCOMPARE(edit->SendScintilla(Base::SCI_INDICATORVALUEAT, static_cast<unsigned long>(TViewColouring::indicator),
+        QCOMPARE(edit->SendScintilla(Base::SCI_INDICATORVALUEAT, static_cast<unsigned long>(marks::viewColours),
                                      edit->SendScintilla(Base::SCI_GETCURRENTPOS)),
                  0L);
         edit->SetHighlighting(true);
