@@ -6,7 +6,7 @@
 #include "base/ui/ExceptionGuard.h"
 #include "build/ui/Compopt.h"
 #include "diagnostics/ui/DiagnosticList.h"
-#include "diagnostics/ui/EditorMarks.h"
+#include "diagnostics/ui/MarkRegistry.h"
 #include "files/ui/DiskWatch.h"
 #include "editor/ui/EditorOptions.h"
 #include "editor/ui/GoToLine.h"
@@ -49,7 +49,6 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -127,6 +126,7 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     // back to a window, after the activation has run its course.
     DiskWatch = new TDiskWatch(m_prompts, this);
     DiskWatch->setObjectName(QStringLiteral("DiskWatch"));
+    MarkRegistry = new TMarkRegistry(this);
     // Holds the watcher, not the frame: activations still arrive while the
     // frame is being taken apart, and the connection ends with the watcher.
     const auto checkLater = [watch = DiskWatch] { QTimer::singleShot(0, watch, &TDiskWatch::Check); };
@@ -404,7 +404,7 @@ void TMainForm::reopenSession()
             gone << fileName;
             continue;
         }
-        if (editorFor(fileName))
+        if (MarkRegistry->EditorOf(fileName))
             continue; // the start-up file
         OpenEditor(fileName, true);
         TRichEdit *edit = ActiveEditor()->RichEdit1;
@@ -589,8 +589,10 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     applyEditorSettings(*child);
     DiskWatch->Follow(child);
     addChild(child);
-    if (!loadFromDisk)
+    if (!loadFromDisk) {
+        MarkRegistry->Follow(child);
         return;
+    }
     // What a save that was killed left beside it goes first.
     const std::string bytes = fileNameBytes(fileName);
     kestova::removeStaleTemporaries(bytes);
@@ -616,6 +618,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     } catch (const std::exception &) {
         loaded(false);
     }
+    MarkRegistry->Follow(child);
 }
 
 void TMainForm::addChild(TDocumentWindow *child)
@@ -639,27 +642,10 @@ void TMainForm::addChild(TDocumentWindow *child)
     MdiArea->setActiveSubWindow(child);
 }
 
-TMDIChild *TMainForm::editorFor(const QString &fileName) const
-{
-    // The same file under another spelling (relative, through a link) is
-    // the same window.
-    const QFileInfo wanted(fileName);
-    for (TDocumentWindow *document : Documents()) {
-        auto *editor = qobject_cast<TMDIChild *>(document);
-        if (!editor)
-            continue;
-        const QFileInfo shown(editor->Caption());
-        if (shown.absoluteFilePath() == wanted.absoluteFilePath() ||
-            (wanted.exists() && shown.canonicalFilePath() == wanted.canonicalFilePath()))
-            return editor;
-    }
-    return nullptr;
-}
-
 void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *from)
 {
     const QString fileName = qFileName(message.file);
-    TMDIChild *editor = editorFor(fileName);
+    TDocumentWindow *editor = MarkRegistry->EditorOf(fileName);
     if (editor) {
         if (editor->isMinimized())
             editor->showNormal();
@@ -669,38 +655,10 @@ void TMainForm::GoToSource(const kestova::Diagnostic &message, TDiagnosticList *
         editor = ActiveEditor();
         LastFile = editor->Caption();
         if (from)
-            markMessages(from, editor);
+            MarkRegistry->Offer(editor, from);
     }
     editor->RichEdit1->ShowPlace(message.line, message.column);
     editor->RichEdit1->setFocus();
-}
-
-void TMainForm::markMessages(TDiagnosticList *from, TMDIChild *only)
-{
-    // Messages come file by file, so one look-up serves a run of them and
-    // the runs after it about the same file. Runs are in the messages'
-    // order, and so is what each editor is given, gathered in one go.
-    std::vector<std::pair<TMDIChild *, const kestova::FileRun *>> marked;
-    std::map<TMDIChild *, std::size_t> counts;
-    const std::string *lastFile = nullptr;
-    TMDIChild *current = nullptr;
-    for (const kestova::FileRun &run : from->Files().runs()) {
-        if (!lastFile || run.file != *lastFile) {
-            lastFile = &run.file;
-            current = editorFor(qFileName(run.file));
-        }
-        if (current && (!only || current == only)) {
-            marked.emplace_back(current, &run);
-            counts[current] += run.messages.size();
-        }
-    }
-    std::map<TMDIChild *, std::vector<kestova::MessageAt>> byEditor;
-    for (const auto &[editor, count] : counts)
-        byEditor[editor].reserve(count);
-    for (const auto &[editor, run] : marked)
-        byEditor[editor].insert(byEditor[editor].end(), run->messages.begin(), run->messages.end());
-    for (auto &[editor, chosen] : byEditor)
-        TEditorMarks::For(editor->RichEdit1)->Set(from->Messages(), std::move(chosen), from);
 }
 
 TDiagnosticList *TMainForm::walkedMessages() const
@@ -868,11 +826,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     }
     // The marks of this file go, and those its previous compile left in others.
     TCompOutForm *previousOutput = editor->Latest<TCompOutForm>();
-    const TDiagnosticList *previous = previousOutput ? previousOutput->Diagnostics : nullptr;
-    for (TDocumentWindow *document : Documents())
-        if (TEditorMarks *marks = TEditorMarks::Of(document->RichEdit1);
-            marks && (document == editor || (previous && marks->From() == previous)))
-            marks->Clear();
+    MarkRegistry->Withdraw(editor, previousOutput ? previousOutput->Diagnostics : nullptr);
     if (previousOutput)
         previousOutput->close();
 
@@ -895,7 +849,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
     output->SetCommandLine(QString::fromStdString(command.shownCommand));
     connect(output, &TCompOutForm::QuietlyDone, this, [this](const QString &verdict) { statusBar()->showMessage(verdict); });
-    connect(output, &TCompOutForm::MessagesComplete, this, [this, output] { markMessages(output->Diagnostics); });
+    connect(output, &TCompOutForm::MessagesComplete, MarkRegistry,
+            [this, output] { MarkRegistry->Publish(output->Diagnostics); });
     addChild(output);
     return true;
 }

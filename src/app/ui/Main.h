@@ -26,6 +26,7 @@ class TGoToLineForm;
 class TReplaceDialog;
 class TDiagnosticList;
 class TDiskWatch;
+class TMarkRegistry;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -88,10 +89,6 @@ private:
     void centreOnScreen();
     void loadSettings();
     void addChild(TDocumentWindow *child);
-    TMDIChild *editorFor(const QString &fileName) const;
-    // Marks each message of `from` in the editor of its file (only in `only`,
-    // when given).
-    void markMessages(TDiagnosticList *from, TMDIChild *only = nullptr);
     void placeChild(QMdiSubWindow *child);
     void loadOptions();
     void firstStart();
@@ -183,6 +180,7 @@ private:
     TFindDialog *FindDialog1;
     TReplaceDialog *ReplaceDialog1;
     TDiskWatch *DiskWatch;
+    TMarkRegistry *MarkRegistry;
     TGoToLineForm *GoToLineForm;
     TEditorOptionsForm *EditorOptionsForm;
 

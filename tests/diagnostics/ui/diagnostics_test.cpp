@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -103,6 +104,23 @@ class DiagnosticsTest : public QObject {
         if (!QTest::qWaitFor([&] { return prompts->messages.size() > seen; }, 60000))
             return nullptr;
         return editor->Latest<TCompOutForm>();
+    }
+
+    // Use.java in `folder` calls its neighbour Helper.java, which has an
+    // error: Use's editor is opened and compiled, and javac reports both.
+    // Returns the output window; `helper` is the neighbour's path.
+    TCompOutForm *compileWithNeighbour(const QString &folder, QString &helper)
+    {
+        const QString use = dir->write(folder + "/Use.java", "public class Use {\n"
+                                                             "    int n = new Helper().count();\n"
+                                                             "}\n");
+        helper = dir->write(folder + "/Helper.java", "public class Helper {\n"
+                                                     "    int count() {\n"
+                                                     "        return \"x\".lenght();\n"
+                                                     "    }\n"
+                                                     "}\n");
+        form->OpenEditor(use, true);
+        return compile();
     }
 
 private slots:
@@ -238,16 +256,8 @@ private slots:
 
     void aMessageInAFileNotOpenOpensIt()
     {
-        const QString use = dir->write("two files/Use.java", "public class Use {\n"
-                                                            "    int n = new Helper().count();\n"
-                                                            "}\n");
-        const QString helper = dir->write("two files/Helper.java", "public class Helper {\n"
-                                                                  "    int count() {\n"
-                                                                  "        return \"x\".lenght();\n"
-                                                                  "    }\n"
-                                                                  "}\n");
-        form->OpenEditor(use, true);
-        TCompOutForm *output = compile();
+        QString helper;
+        TCompOutForm *output = compileWithNeighbour("two files", helper);
         QVERIFY(output);
         TRichEdit *out = output->RichEdit1;
         // javac names the neighbour relative to the compile's directory.
@@ -420,6 +430,27 @@ private slots:
         useEditor->Reload();
         QCOMPARE(marksOf(edit), QStringLiteral("- - - - - - - -"));
         QCOMPARE(marks->HoverText(3, pointAt(5, 0).y()), QString());
+    }
+
+    // A file the compile's messages point into, opened after it from the
+    // File menu, shows their marks; once the output window has gone, there
+    // are none to find.
+    void anEditorOpenedLaterFindsItsMarks()
+    {
+        QString helper;
+        TCompOutForm *output = compileWithNeighbour("later", helper);
+        QVERIFY(output);
+        form->OpenEditor(helper, true);
+        const TEditorMarks *marks = TEditorMarks::Of(form->ActiveEditor()->RichEdit1);
+        QVERIFY(marks);
+        QCOMPARE(marks->Count(), 1);
+        QCOMPARE(marks->From(), TDiagnosticList::Of(output));
+
+        QPointer<TCompOutForm> gone(output);
+        output->close();
+        QTRY_VERIFY(gone.isNull());
+        form->OpenEditor(helper, true);
+        QVERIFY(!TEditorMarks::Of(form->ActiveEditor()->RichEdit1));
     }
 
     void goesToTheLineInTheMiddleOfTheView()
