@@ -30,7 +30,6 @@
 #include "app/placement.h"
 #include "run/outsideprograms.h"
 #include "colouring/language.h"
-#include "build/switches.h"
 #include "files/sessionlists.h"
 
 #include <QActionGroup>
@@ -421,44 +420,20 @@ void TMainForm::reopenSession()
         statusBar()->showMessage(QStringLiteral("Not reopened, no longer there: ") + gone.join(QStringLiteral(", ")));
 }
 
-namespace {
-
-// Most texts are paths: their bytes are kept as a file name's are, so that
-// each goes back to the file as it came, also where it is no UTF-8.
-QString settingText(const kestova::SettingValues &values, kestova::Setting setting)
-{
-    return qFileName(values.text(setting));
-}
-
-} // namespace
-
-void TMainForm::loadOptions()
-{
-    using kestova::Setting;
-    CompileOptForm->JavaPath->setText(settingText(m_settings, Setting::CompilerPath));
-    CompileOptForm->DirectoryPath->setText(settingText(m_settings, Setting::DirectoryPath));
-    CompileOptForm->ClassPath->setText(settingText(m_settings, Setting::ClassPath));
-    CompileOptForm->BrowserPath->setText(settingText(m_settings, Setting::Browser));
-    CompileOptForm->Interpreter->setText(settingText(m_settings, Setting::Interpreter));
-}
-
 void TMainForm::loadSettings()
 {
     using kestova::Setting;
     m_settings = kestova::readSettings(*IniFile);
-    loadOptions();
+    CompileOptForm->Load(m_settings);
     // An empty face name is never applied.
-    if (const QString face = settingText(m_settings, Setting::FontName); !face.isEmpty())
+    if (const QString face = qFileName(m_settings.text(Setting::FontName)); !face.isEmpty())
         EditorFont.setFamily(face);
     if (const int size = m_settings.integer(Setting::FontSize); size > 0)
         EditorFont.setPointSize(size);
     resize(width(), m_settings.integer(Setting::Height));
     resize(m_settings.integer(Setting::Width), height());
     placeFrame(m_settings.integer(Setting::Left), m_settings.integer(Setting::Top));
-    auto boxes = CompileOptForm->Switches();
-    kestova::ApplyOptionsText(m_settings.text(Setting::CompilerOptions), boxes);
-    CompileOptForm->SetSwitches(boxes);
-    LastFile = settingText(m_settings, Setting::LastFileName);
+    LastFile = qFileName(m_settings.text(Setting::LastFileName));
     NewMenu();
     fillRecentMenu();
 }
@@ -497,10 +472,7 @@ void TMainForm::firstStart()
     // Cancel: the fields go back to what the (absent) file holds; the boxes
     // keep their ticks, since applying an empty switch text unticks nothing.
     m_settings = kestova::readSettings(*IniFile);
-    loadOptions();
-    auto boxes = CompileOptForm->Switches();
-    kestova::ApplyOptionsText(m_settings.text(kestova::Setting::CompilerOptions), boxes);
-    CompileOptForm->SetSwitches(boxes);
+    CompileOptForm->Load(m_settings);
 }
 
 void TMainForm::SaveSettings()
@@ -521,12 +493,7 @@ void TMainForm::storeSettings()
     if (EditorFont.pointSize() > 0)
         m_settings.set(Setting::FontSize, EditorFont.pointSize());
     m_settings.set(Setting::LastFileName, fileNameBytes(LastFile));
-    m_settings.set(Setting::CompilerPath, fileNameBytes(CompileOptForm->JavaPath->text()));
-    m_settings.set(Setting::DirectoryPath, fileNameBytes(CompileOptForm->DirectoryPath->text()));
-    m_settings.set(Setting::ClassPath, fileNameBytes(CompileOptForm->ClassPath->text()));
-    m_settings.set(Setting::Browser, fileNameBytes(CompileOptForm->BrowserPath->text()));
-    m_settings.set(Setting::Interpreter, fileNameBytes(CompileOptForm->Interpreter->text()));
-    m_settings.set(Setting::CompilerOptions, kestova::OptionsText(CompileOptForm->Switches()));
+    CompileOptForm->Store(m_settings);
     // The editor windows open now, the oldest first, so that the one used
     // last comes back in front.
     std::vector<kestova::SessionFile> open;
@@ -547,14 +514,14 @@ void TMainForm::JavaOptions1Click()
 void TMainForm::BrowserItemClick()
 {
     if (TMDIChild *editor = ActiveEditor())
-        kestova::startBrowser(CompileOptForm->BrowserPath->text().toStdString(), fileNameBytes(editor->Caption()));
+        kestova::startBrowser(CompileOptForm->Text(kestova::Setting::Browser), fileNameBytes(editor->Caption()));
 }
 
 void TMainForm::InterpreterItemClick()
 {
     if (TMDIChild *editor = ActiveEditor())
-        kestova::startInterpreter(CompileOptForm->Interpreter->text().toStdString(),
-                                  fileNameBytes(editor->Caption()), fileNameBytes(CompileOptForm->JavaPath->text()));
+        kestova::startInterpreter(CompileOptForm->Text(kestova::Setting::Interpreter), fileNameBytes(editor->Caption()),
+                                  CompileOptForm->Text(kestova::Setting::CompilerPath));
 }
 
 void TMainForm::NewMenu()
@@ -760,10 +727,10 @@ void TMainForm::FindNextItemClick()
 
 void TMainForm::EditorOptionsItemClick()
 {
-    EditorOptionsForm->SetSettings(kestova::editorSettingsFrom(m_settings));
+    EditorOptionsForm->Load(m_settings);
     if (!m_prompts.execModal(*EditorOptionsForm))
         return;
-    kestova::storeEditorSettings(m_settings, EditorOptionsForm->Settings());
+    EditorOptionsForm->Store(m_settings);
     applyEditorSettings();
     SaveSettings();
 }
@@ -859,10 +826,10 @@ kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
 {
     kestova::RunSettings settings;
     settings.source = fileNameBytes(editor->Caption());
-    settings.interpreter = CompileOptForm->Interpreter->text().toStdString();
-    settings.compilerPath = CompileOptForm->JavaPath->text().toStdString();
-    settings.outputDirectory = CompileOptForm->DirectoryPath->text().toStdString();
-    settings.classPath = CompileOptForm->ClassPath->text().toStdString();
+    settings.interpreter = CompileOptForm->Text(kestova::Setting::Interpreter);
+    settings.compilerPath = CompileOptForm->Text(kestova::Setting::CompilerPath);
+    settings.outputDirectory = CompileOptForm->Text(kestova::Setting::DirectoryPath);
+    settings.classPath = CompileOptForm->Text(kestova::Setting::ClassPath);
     const char *path = std::getenv("PATH");
     settings.pathVariable = path ? path : "";
     settings.maxOutputMB = m_settings.integer(kestova::Setting::MaxRunOutputMB);
@@ -985,8 +952,9 @@ void TMainForm::TestCasesItemClick()
 
 kestova::CompileOptions TMainForm::compileOptions() const
 {
-    return {CompileOptForm->JavaPath->text().toStdString(), CompileOptForm->DirectoryPath->text().toStdString(),
-            CompileOptForm->ClassPath->text().toStdString(), CompileOptForm->Switches(),
+    using kestova::Setting;
+    return {CompileOptForm->Text(Setting::CompilerPath), CompileOptForm->Text(Setting::DirectoryPath),
+            CompileOptForm->Text(Setting::ClassPath), CompileOptForm->Switches(),
             kestova::editorSettingsFrom(m_settings).moreSwitches};
 }
 

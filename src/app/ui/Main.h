@@ -90,7 +90,6 @@ private:
     void loadSettings();
     void addChild(TDocumentWindow *child);
     void placeChild(QMdiSubWindow *child);
-    void loadOptions();
     void firstStart();
     void UpdateMenuItems();
     void HintToStatusBar(const QString &hint);

@@ -2,6 +2,7 @@
 
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
+#include "files/ui/FileName.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,6 +18,21 @@ namespace {
 
 // Linux programs carry no extension, so both entries show every file.
 constexpr std::string_view programFilter = "Programs|*|All files (*.*)|*.*";
+
+// The setting each field keeps. The texts are paths and words of paths:
+// their bytes are kept as a file name's are, so that each goes back to the
+// file as it came, also where it is no UTF-8.
+struct FieldSetting {
+    QLineEdit *TCompileOptForm::*field;
+    kestova::Setting setting;
+};
+constexpr FieldSetting fieldSettings[] = {
+    {&TCompileOptForm::JavaPath, kestova::Setting::CompilerPath},
+    {&TCompileOptForm::DirectoryPath, kestova::Setting::DirectoryPath},
+    {&TCompileOptForm::ClassPath, kestova::Setting::ClassPath},
+    {&TCompileOptForm::BrowserPath, kestova::Setting::Browser},
+    {&TCompileOptForm::Interpreter, kestova::Setting::Interpreter},
+};
 
 } // namespace
 
@@ -123,6 +139,30 @@ void TCompileOptForm::SetSwitches(const std::vector<kestova::SwitchBox> &boxes)
 {
     for (std::size_t i = 0; i < boxes.size() && i < static_cast<std::size_t>(m_boxes.size()); ++i)
         m_boxes[static_cast<qsizetype>(i)]->setChecked(boxes[i].checked);
+}
+
+void TCompileOptForm::Load(const kestova::SettingValues &values)
+{
+    for (const auto &[field, setting] : fieldSettings)
+        (this->*field)->setText(qFileName(values.text(setting)));
+    auto boxes = Switches();
+    kestova::ApplyOptionsText(values.text(kestova::Setting::CompilerOptions), boxes);
+    SetSwitches(boxes);
+}
+
+void TCompileOptForm::Store(kestova::SettingValues &values) const
+{
+    for (const auto &[field, setting] : fieldSettings)
+        values.set(setting, fileNameBytes((this->*field)->text()));
+    values.set(kestova::Setting::CompilerOptions, kestova::OptionsText(Switches()));
+}
+
+std::string TCompileOptForm::Text(kestova::Setting setting) const
+{
+    for (const auto &[field, kept] : fieldSettings)
+        if (kept == setting)
+            return fileNameBytes((this->*field)->text());
+    return {};
 }
 
 void TCompileOptForm::accept()

@@ -1,7 +1,9 @@
 #pragma once
 #include "build/switches.h"
+#include "settings/settings.h"
 
 #include <QDialog>
+#include <string>
 #include <vector>
 
 class QCheckBox;
@@ -29,6 +31,15 @@ public:
     // The switch boxes in the group box's child order, which is the switch order.
     std::vector<kestova::SwitchBox> Switches() const;
     void SetSwitches(const std::vector<kestova::SwitchBox> &boxes);
+
+    // The fields and the switch boxes as `values` hold them; a switch text
+    // ticks the switches it names and unticks nothing.
+    void Load(const kestova::SettingValues &values);
+    // The fields and the switch boxes into `values`.
+    void Store(kestova::SettingValues &values) const;
+    // What the field of a path setting (CompilerPath, DirectoryPath,
+    // ClassPath, Browser, Interpreter) holds now.
+    std::string Text(kestova::Setting setting) const;
 
     // OK is refused while the compiler path leads nowhere.
     void accept() override;

@@ -58,8 +58,9 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-void TEditorOptionsForm::SetSettings(const kestova::EditorSettings &settings)
+void TEditorOptionsForm::Load(const kestova::SettingValues &values)
 {
+    const kestova::EditorSettings settings = kestova::editorSettingsFrom(values);
     HighlightingBox->setChecked(settings.highlighting);
     LineNumbersBox->setChecked(settings.lineNumbers);
     TabWidthEdit->setValue(settings.tabWidth);
@@ -69,7 +70,7 @@ void TEditorOptionsForm::SetSettings(const kestova::EditorSettings &settings)
     MoreSwitchesEdit->setText(QString::fromStdString(settings.moreSwitches));
 }
 
-kestova::EditorSettings TEditorOptionsForm::Settings() const
+void TEditorOptionsForm::Store(kestova::SettingValues &values) const
 {
     kestova::EditorSettings settings;
     settings.highlighting = HighlightingBox->isChecked();
@@ -79,5 +80,5 @@ kestova::EditorSettings TEditorOptionsForm::Settings() const
     settings.reopenFiles = ReopenFilesBox->isChecked();
     settings.verdictBox = VerdictBoxBox->isChecked();
     settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
-    return settings;
+    kestova::storeEditorSettings(values, settings);
 }

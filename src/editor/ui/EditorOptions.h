@@ -1,5 +1,6 @@
 #pragma once
 #include "editor/editorsettings.h"
+#include "settings/settings.h"
 
 #include <QDialog>
 
@@ -15,8 +16,9 @@ class TEditorOptionsForm : public QDialog {
 public:
     explicit TEditorOptionsForm(QWidget *parent = nullptr);
 
-    void SetSettings(const kestova::EditorSettings &settings);
-    kestova::EditorSettings Settings() const;
+    // The boxes as `values` hold the editor's settings, and back.
+    void Load(const kestova::SettingValues &values);
+    void Store(kestova::SettingValues &values) const;
 
     QCheckBox *HighlightingBox;
     QCheckBox *LineNumbersBox;
