@@ -1,8 +1,6 @@
 #include "colouring/ui/ViewColouring.h"
 
 #include "colouring/ui/Highlighting.h"
-#include "editor/ui/MarkerNumbers.h"
-#include "editor/ui/RichEdit.h"
 
 #include <Qsci/qscilexerhtml.h>
 #include <Qsci/qscilexerjava.h>
@@ -81,28 +79,29 @@ void seed(QsciScintillaBase &s, const Point &point)
 
 } // namespace
 
-TViewColouring::TViewColouring(TRichEdit *edit, kestova::Language language)
-    : m_edit(edit), m_language(language), m_colours(styleColours(language)), m_points(kSpacing),
-      m_view(makeScratch(language, send(*edit, Sci::SCI_GETCODEPAGE))),
-      m_scan(makeScratch(language, send(*edit, Sci::SCI_GETCODEPAGE))), m_scanTimer(new QTimer(this))
+TViewColouring::TViewColouring(IViewColouredText &text, kestova::Language language, int indicator)
+    : m_text(text), m_edit(&text.Control()), m_indicator(indicator), m_language(language),
+      m_colours(styleColours(language)), m_points(kSpacing),
+      m_view(makeScratch(language, send(*m_edit, Sci::SCI_GETCODEPAGE))),
+      m_scan(makeScratch(language, send(*m_edit, Sci::SCI_GETCODEPAGE))), m_scanTimer(new QTimer(this))
 {
-    send(*edit, Sci::SCI_INDICSETSTYLE, marks::viewColours, Sci::INDIC_TEXTFORE);
-    send(*edit, Sci::SCI_INDICSETFLAGS, marks::viewColours, Sci::SC_INDICFLAG_VALUEBEFORE);
-    edit->NoticeChangesAhead();
-    connect(edit, &Sci::SCN_MODIFIED, this, [this](int position, int type) {
+    send(*m_edit, Sci::SCI_INDICSETSTYLE, m_indicator, Sci::INDIC_TEXTFORE);
+    send(*m_edit, Sci::SCI_INDICSETFLAGS, m_indicator, Sci::SC_INDICFLAG_VALUEBEFORE);
+    text.NoticeChangesAhead();
+    connect(m_edit, &Sci::SCN_MODIFIED, this, [this](int position, int type) {
         if (!(type & (Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE)))
             return;
-        const long line = m_edit->LineAt(position);
+        const long line = m_text.LineAt(position);
         m_editedOn = m_editedOn < 0 ? line : std::min(m_editedOn, line);
     });
-    connect(edit, &Sci::SCN_STYLENEEDED, this, &TViewColouring::colourShown);
+    connect(m_edit, &Sci::SCN_STYLENEEDED, this, &TViewColouring::colourShown);
     connect(m_scanTimer, &QTimer::timeout, this, &TViewColouring::scanSome);
     m_scanTimer->start(0);
 }
 
 TViewColouring::~TViewColouring()
 {
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, m_indicator);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0, send(*m_edit, Sci::SCI_GETLENGTH));
 }
 
@@ -119,7 +118,7 @@ long TViewColouring::lineStart(long line) const
 
 void TViewColouring::copyLines(QsciScintillaBase &to, long from, long end) const
 {
-    for (const std::string_view piece : m_edit->BytesIn(lineStart(from), lineStart(end)))
+    for (const std::string_view piece : m_text.BytesIn(lineStart(from), lineStart(end)))
         if (!piece.empty())
             to.SendScintilla(Sci::SCI_APPENDTEXT, static_cast<unsigned long>(piece.size()), piece.data());
 }
@@ -140,7 +139,7 @@ void TViewColouring::colourShown()
 {
     applyEdits();
     const long lines = send(*m_edit, Sci::SCI_GETLINECOUNT);
-    const auto [first, last] = m_edit->ShownLines();
+    const auto [first, last] = m_text.ShownLines();
     const long end = std::min(last + 1, lines);
     const long from = m_coloured.firstUncoloured(first, end);
     if (from >= end)
@@ -177,7 +176,7 @@ void TViewColouring::fill(const std::vector<kestova::ColourRun> &runs)
 {
     // A run that already has its colour changes nothing, and so costs no
     // repaint: most of a view coloured anew after an edit is like that.
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, m_indicator);
     for (const kestova::ColourRun &run : runs) {
         if (run.colour == kestova::StyleColours::plain) {
             send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, run.start, run.length);
@@ -192,7 +191,7 @@ void TViewColouring::sweep(long first, long end)
 {
     const long from = std::max(0L, first - kKeptLines / 4), to = end + kKeptLines / 4;
     const long a = lineStart(from), b = lineStart(to), length = send(*m_edit, Sci::SCI_GETLENGTH);
-    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, marks::viewColours);
+    send(*m_edit, Sci::SCI_SETINDICATORCURRENT, m_indicator);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, 0, a);
     send(*m_edit, Sci::SCI_INDICATORCLEARRANGE, b, length - b);
     m_coloured.sweptTo(from, to);

@@ -3,11 +3,31 @@
 #include "colouring/lazycolour.h"
 
 #include <QObject>
+#include <array>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 class QTimer;
 class QsciScintillaBase;
-class TRichEdit;
+
+// What the colouring needs of the text control beyond Scintilla's messages.
+class IViewColouredText {
+public:
+    virtual QsciScintillaBase &Control() = 0;
+    // From now on each insertion and removal is announced through
+    // SCN_MODIFIED before it is made.
+    virtual void NoticeChangesAhead() = 0;
+    // The zero-based line that holds a byte position.
+    virtual long LineAt(long long position) const = 0;
+    // The bytes [from, to) in place, in at most two pieces.
+    virtual std::array<std::string_view, 2> BytesIn(long long from, long long to) const = 0;
+    // The first and last document lines in view.
+    virtual std::pair<long, long> ShownLines() const = 0;
+
+protected:
+    ~IViewColouredText() = default;
+};
 
 // Colours a big document that has no style bytes: a style byte per
 // character would cost as much memory as the text. The lines in view are
@@ -24,7 +44,9 @@ public:
     // From this size on a document without style bytes is coloured this way.
     static constexpr long long from = 4LL << 20;
 
-    TViewColouring(TRichEdit *edit, kestova::Language language);
+    // The colours go on the text through `indicator`, one of the control's
+    // indicator numbers.
+    TViewColouring(IViewColouredText &text, kestova::Language language, int indicator);
     ~TViewColouring() override;
 
     // Whether the scan reached the end: any line then comes into view in
@@ -40,7 +62,9 @@ private:
     void fill(const std::vector<kestova::ColourRun> &runs);
     void sweep(long first, long last);
 
-    TRichEdit *m_edit;
+    IViewColouredText &m_text;
+    QsciScintillaBase *m_edit; // m_text's control
+    const int m_indicator;
     kestova::Language m_language;
     kestova::StyleColours m_colours;
     kestova::ColourCheckpoints m_points;

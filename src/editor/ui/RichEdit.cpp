@@ -2,6 +2,7 @@
 
 #include "colouring/ui/Highlighting.h"
 #include "colouring/ui/ViewColouring.h"
+#include "editor/ui/MarkerNumbers.h"
 #include "base/errors.h"
 #include "files/fileload.h"
 #include "editor/caretplace.h"
@@ -715,7 +716,7 @@ void TRichEdit::applyLexer()
     applyComfortStyles();
     m_shown = shown;
     if (inView)
-        m_viewColouring = std::make_unique<TViewColouring>(this, shown);
+        m_viewColouring = std::make_unique<TViewColouring>(static_cast<IViewColouredText &>(*this), shown, marks::viewColours);
 }
 
 bool TRichEdit::ColouringPending() const

@@ -1,5 +1,6 @@
 #pragma once
 #include "colouring/language.h"
+#include "colouring/ui/ViewColouring.h"
 #include "editor/ui/DocumentText.h"
 
 #include "editor/textprobe.h"
@@ -14,7 +15,6 @@
 
 class ILoader;
 class QTimer;
-class TViewColouring;
 namespace kestova {
 class FileLoad;
 }
@@ -26,6 +26,7 @@ class FileLoad;
 class TRichEdit : public QsciScintilla,
                   public IDocumentText,
                   public ITextEdits,
+                  private IViewColouredText,
                   private QAccessible::ActivationObserver {
     Q_OBJECT
 public:
@@ -52,14 +53,14 @@ public:
     void AppendBytes(std::string_view bytes);
     // From now on each insertion and removal is announced through
     // SCN_MODIFIED before it is made (SC_MOD_BEFOREINSERT, _BEFOREDELETE).
-    void NoticeChangesAhead();
+    void NoticeChangesAhead() override;
     // The first and last document lines in view.
-    std::pair<long, long> ShownLines() const;
+    std::pair<long, long> ShownLines() const override;
     // The document's bytes in place: valid until the next change.
     std::string_view Bytes() const override;
     // The bytes [from, to) in place, in at most two pieces: reading them
     // never moves the control's gap, which can cost a copy of the text.
-    std::array<std::string_view, 2> BytesIn(long long from, long long to) const;
+    std::array<std::string_view, 2> BytesIn(long long from, long long to) const override;
 
     // The control can only clear its own flag; a text that must count as
     // unsaved without an edit (its file was deleted) is marked here.
@@ -93,7 +94,7 @@ public:
     long long LineCount() const override;
     long long Length() const;
     // The zero-based line that holds a byte position.
-    long LineAt(long long position) const;
+    long LineAt(long long position) const override;
     // Puts the caret at a one-based line and column (a tab is one column; 0
     // is the line's start; past the end, the end) and scrolls that line into
     // the middle of the view.
@@ -186,6 +187,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
 
 private:
+    QsciScintillaBase &Control() override { return *this; }
     // A screen reader starts or stops listening.
     void accessibilityActiveChanged(bool active) override;
     void takeChangeNotices(bool take);
