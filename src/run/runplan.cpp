@@ -1,7 +1,7 @@
 #include "run/runplan.h"
 
 #include "files/caption.h"
-#include "run/outsideprograms.h"
+#include "base/shellwords.h"
 #include "settings/settings.h"
 
 #include <algorithm>
