@@ -1,0 +1,2 @@
+#pragma once
+// Fixture: a unit in a loop of three.

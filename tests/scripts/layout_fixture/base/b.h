@@ -1,0 +1,3 @@
+#pragma once
+// Fixture: the loop's middle, through its header.
+#include "base/c.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Fixture: the unit that closes the loop.
