@@ -1,4 +1,5 @@
 #pragma once
+// The command line: the version it reports and what its arguments ask for.
 #include <string>
 #include <vector>
 

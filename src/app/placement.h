@@ -1,4 +1,5 @@
 #pragma once
+// Where a new child window goes in the frame's area.
 #include <optional>
 #include <span>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The errors the program reports to the user, and the texts its error box
+// shows.
 #include <stdexcept>
 #include <string>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The file pickers' filters, as the program writes them and as Linux
+// dialogs take them.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,4 +1,5 @@
 #pragma once
+// The compile's command line, from the Java options and the document.
 #include "build/switches.h"
 #include "editor/textprobe.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// javac's output read as it streams: what each line is, and the messages
+// it holds.
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/messagestore.h"
 #include "diagnostics/pieceparser.h"

@@ -1,4 +1,6 @@
 #pragma once
+// Documents with a line too long to colour, shown plain in pieces the
+// control lays out cheaply.
 #include <cstddef>
 #include <string>
 

@@ -1,4 +1,6 @@
 #pragma once
+// What a parser finds in a program's output on the thread that reads it,
+// and the interface such parsers share.
 #include "diagnostics/diagnostic.h"
 #include "diagnostics/messagestore.h"
 

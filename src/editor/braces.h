@@ -1,4 +1,5 @@
 #pragma once
+// Braces and their matches, for the pair the text control highlights.
 #include <cstddef>
 #include <optional>
 #include <string_view>

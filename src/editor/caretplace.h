@@ -1,4 +1,6 @@
 #pragma once
+// The caret's place as the status bar shows it: the line:column text, and
+// columns counted in characters.
 #include <string>
 #include <string_view>
 

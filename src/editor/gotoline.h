@@ -1,4 +1,5 @@
 #pragma once
+// The rules of Go to Line: reading a place, and fitting it to a document.
 #include <string>
 #include <string_view>
 

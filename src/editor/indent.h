@@ -1,4 +1,5 @@
 #pragma once
+// Indentation: how a document indents, and what a new line starts with.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,6 @@
 #pragma once
+// The relay that carries a job's output from its threads to the thread
+// that shows it.
 #include "diagnostics/pieceparser.h"
 #include "output/processjob.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The POSIX pieces a job is made of: descriptors, pipes, starting a child
+// and waiting for it.
 #include <string>
 #include <sys/types.h>
 #include <utility>

@@ -1,4 +1,6 @@
 #pragma once
+// A program started with its output read on threads of its own: what every
+// compile and run is.
 #include "base/errors.h"
 #include "output/process.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The programs started outside the workbench: the browser, and the
+// interpreter in a terminal.
 #include "base/shellwords.h"
 
 #include <string>

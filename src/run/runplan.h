@@ -1,4 +1,6 @@
 #pragma once
+// The plan of a run in the output window: the launcher, the class and its
+// directories, whether it must be compiled first, and how its end is told.
 #include "base/errors.h"
 #include "output/processjob.h"
 

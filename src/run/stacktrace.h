@@ -1,4 +1,6 @@
 #pragma once
+// Java stack traces in a run's output: their lines, their frames, and the
+// sources those point at.
 #include <optional>
 #include <span>
 #include <string>

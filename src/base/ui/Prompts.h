@@ -1,4 +1,6 @@
 #pragma once
+// Every box, picker and beep the program puts to the user, behind one
+// interface that tests answer from a script.
 #include <QFont>
 #include <QString>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// The compile output window, and the count of compiler output readers.
 #include "editor/ui/OutputWindow.h"
 #include "build/javacoutput.h"
 

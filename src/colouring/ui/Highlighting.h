@@ -1,4 +1,6 @@
 #pragma once
+// Syntax highlighting by the control's lexers: the lexer a document gets,
+// and the colours every document shares.
 #include "colouring/language.h"
 #include "colouring/lazycolour.h"
 

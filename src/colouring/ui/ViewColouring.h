@@ -1,4 +1,5 @@
 #pragma once
+// Big documents coloured as their lines come into view.
 #include "colouring/language.h"
 #include "colouring/lazycolour.h"
 
