@@ -49,7 +49,8 @@ constexpr MenuItemDef runItems[] = {
     {"RunInOutputWindowItem", "Run in Output Window", "Run the class in an output window", Command::RunInOutputWindow,
      "F5"},
     {"StopItem", "Stop", "Stop the running program or compile", Command::Stop, "Ctrl+F2"},
-    {"TestCasesSeparator", "-", "", std::nullopt},
+    {"InteractionsSeparator", "-", "", std::nullopt},
+    {"InteractionsItem", "Interactions", "Try Java statements and expressions", Command::Interactions, "F6"},
     {"TestCasesItem", "Test Cases", "Run the program against its test cases", Command::TestCases, "F7"},
 };
 constexpr MenuItemDef windowItems[] = {

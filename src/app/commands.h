@@ -44,8 +44,9 @@ enum class Command {
     FindNext,
     EditorOptions,
     TestCases,
+    Interactions,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::TestCases) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Interactions) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {

@@ -17,6 +17,8 @@
 #include "run/ui/RunOutForm.h"
 #include "testcases/testsettings.h"
 #include "testcases/ui/TestCases.h"
+#include "interactions/helper.h"
+#include "interactions/ui/Interactions.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
@@ -283,6 +285,7 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::FindNext: return &TMainForm::FindNextItemClick;
     case Command::EditorOptions: return &TMainForm::EditorOptionsItemClick;
     case Command::TestCases: return &TMainForm::TestCasesItemClick;
+    case Command::Interactions: return &TMainForm::InteractionsItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -348,8 +351,10 @@ void TMainForm::UpdateMenuItems()
     m_buttons.value(QStringLiteral("RunBtn"))->setEnabled(any);
     const auto *output = qobject_cast<TOutputWindow *>(ActiveDocument());
     const auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument());
+    const auto *interactions = qobject_cast<TInteractions *>(ActiveDocument());
     m_items.value(QStringLiteral("StopItem"))
-        ->setEnabled((output && output->Running()) || (tests && tests->Running()));
+        ->setEnabled((output && output->Running()) || (tests && tests->Running()) ||
+                     (interactions && interactions->Running()));
     m_items.value(QStringLiteral("TestCasesItem"))->setEnabled(any);
 }
 
@@ -802,11 +807,16 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
         editor->RichEdit1->Encoding());
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
+    QPointer<TMDIChild> target(editor);
     TCompOutForm *output = TCompOutForm::Start(
-        m_prompts, editor, command.argv, command.workingDirectory, [self, afterSuccess, afterFailure](bool succeeded) {
+        m_prompts, editor, command.argv, command.workingDirectory,
+        [self, target, afterSuccess, afterFailure](bool succeeded) {
             if (!self)
                 return;
             self->UpdateMenuItems();
+            if (succeeded && self->m_interactions && target)
+                self->m_interactions->ProgramCompiled(
+                    kestova::interactionsClassPath(self->runSettings(target), std::string()));
             if (const auto &after = succeeded ? afterSuccess : afterFailure)
                 ::runCommand(self->m_prompts, after);
         });
@@ -822,7 +832,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     return true;
 }
 
-kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
+kestova::RunSettings TMainForm::runSettings(const TMDIChild *editor) const
 {
     kestova::RunSettings settings;
     settings.source = fileNameBytes(editor->Caption());
@@ -833,7 +843,12 @@ kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
     const char *path = std::getenv("PATH");
     settings.pathVariable = path ? path : "";
     settings.maxOutputMB = m_settings.integer(kestova::Setting::MaxRunOutputMB);
-    return kestova::planRun(settings);
+    return settings;
+}
+
+kestova::RunPlan TMainForm::runPlan(const TMDIChild *editor) const
+{
+    return kestova::planRun(runSettings(editor));
 }
 
 TMDIChild *TMainForm::programOfActiveWindow() const
@@ -903,7 +918,9 @@ void TMainForm::startRun(TMDIChild *editor)
 
 void TMainForm::StopItemClick()
 {
-    if (auto *output = qobject_cast<TOutputWindow *>(ActiveDocument()))
+    if (auto *interactions = qobject_cast<TInteractions *>(ActiveDocument()))
+        interactions->Stop();
+    else if (auto *output = qobject_cast<TOutputWindow *>(ActiveDocument()))
         output->Stop();
     else if (auto *tests = qobject_cast<TTestCasesForm *>(ActiveDocument()))
         tests->Stop();
@@ -948,6 +965,39 @@ void TMainForm::TestCasesItemClick()
         addChild(tests);
     }
     tests->RunAll();
+}
+
+void TMainForm::InteractionsItemClick()
+{
+    if (m_interactions) {
+        if (m_interactions->isMinimized())
+            m_interactions->showNormal();
+        MdiArea->setActiveSubWindow(m_interactions);
+        m_interactions->Input->setFocus();
+        return;
+    }
+    TInteractions::Setup setup;
+    setup.java = [this] {
+        const char *path = std::getenv("PATH");
+        return kestova::helperJava(CompileOptForm->JavaPath->text().toStdString(), path ? path : "");
+    };
+    // The classes of the editor used last, and the Class Path field.
+    setup.classPath = [this] {
+        std::optional<kestova::RunSettings> source;
+        for (TDocumentWindow *document : Documents())
+            if (auto *editor = qobject_cast<TMDIChild *>(document)) {
+                source = runSettings(editor);
+                break;
+            }
+        return kestova::interactionsClassPath(source, CompileOptForm->ClassPath->text().toStdString());
+    };
+    m_interactions = new TInteractions(m_prompts, std::move(setup));
+    m_interactions->setFont(EditorFont);
+    m_interactions->Transcript->SetEditorFont(EditorFont);
+    m_interactions->Input->SetEditorFont(EditorFont);
+    connect(m_interactions, &TInteractions::RunningChanged, this, &TMainForm::UpdateMenuItems);
+    addChild(m_interactions);
+    m_interactions->Input->setFocus();
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const

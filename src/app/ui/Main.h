@@ -23,6 +23,7 @@ class TCompileOptForm;
 class TEditorOptionsForm;
 class TFindDialog;
 class TGoToLineForm;
+class TInteractions;
 class TReplaceDialog;
 class TDiagnosticList;
 class TDiskWatch;
@@ -152,6 +153,7 @@ private:
     // once it has ended otherwise. False when the user cancelled at the
     // question about saving.
     bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {});
+    kestova::RunSettings runSettings(const TMDIChild *editor) const;
     kestova::RunPlan runPlan(const TMDIChild *editor) const;
     // Starts the editor window's class in a new output window.
     void startRun(TMDIChild *editor);
@@ -161,6 +163,8 @@ private:
     void GoToLineItemClick();
     void FindNextItemClick();
     void EditorOptionsItemClick();
+    // Shows the one Interactions window, making it the first time.
+    void InteractionsItemClick();
 
     // The editor options given to an editor window, or to all of them.
     void applyEditorSettings(TMDIChild &child) const;
@@ -194,4 +198,5 @@ private:
     QPointer<TDiagnosticList> m_lastWalked; // the messages of the last go-to-source
     QMenu *m_recentMenu = nullptr;
     QString m_findTextTaken; // the find text the replace dialog took last
+    QPointer<TInteractions> m_interactions;
 };

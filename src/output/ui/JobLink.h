@@ -55,6 +55,7 @@ public:
 
     // Until `ended` has been called. Main thread.
     bool Running() const { return !m_ended; }
+    pid_t Pid() const { return m_job->pid(); }
     void Stop() { m_job->stop(); }
     void WriteInput(std::string_view bytes) { m_job->writeInput(bytes); }
     void CloseInput() { m_job->closeInput(); }

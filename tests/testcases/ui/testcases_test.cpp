@@ -102,8 +102,9 @@ private slots:
         QCOMPARE(tests->statusTip(), QStringLiteral("Run the program against its test cases"));
         const auto items = menu(*form, "Run1")->actions();
         QCOMPARE(items.last(), tests);
-        QVERIFY(items.at(items.size() - 2)->isSeparator());
-        QCOMPARE(items.at(items.size() - 3)->objectName(), QStringLiteral("StopItem"));
+        QCOMPARE(items.at(items.size() - 2)->objectName(), QStringLiteral("InteractionsItem"));
+        QVERIFY(items.at(items.size() - 3)->isSeparator());
+        QCOMPARE(items.at(items.size() - 4)->objectName(), QStringLiteral("StopItem"));
         QVERIFY(!tests->isEnabled());
         item(*form, "FileNewItem")->trigger();
         QVERIFY(tests->isEnabled());

@@ -1,0 +1,26 @@
+# Java helpers of ours (the interactions engine, later the resident compiler):
+# their sources compiled with the JDK's javac into a jar in the build tree's
+# share/kestova/, where the program finds it beside its build, and installed
+# under the prefix's share/kestova/, where it finds it once installed.
+find_package(Java 17 REQUIRED COMPONENTS Development)
+include(GNUInstallDirs)
+set(KESTOVA_BUILD_SHARE_DIR ${CMAKE_BINARY_DIR}/share/kestova)
+
+# kestova_java_helper(TARGET JAR SOURCE...)
+# Builds the .java sources (relative to the calling folder) into JAR, a file
+# name, as target TARGET.
+function(kestova_java_helper target jar)
+  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  set(classes ${CMAKE_CURRENT_BINARY_DIR}/${target}_classes)
+  set(out ${KESTOVA_BUILD_SHARE_DIR}/${jar})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${classes}
+    COMMAND ${Java_JAVAC_EXECUTABLE} --release 17 -Xlint:all -Werror -encoding UTF-8 -d ${classes} ${sources}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTOVA_BUILD_SHARE_DIR}
+    COMMAND ${Java_JAR_EXECUTABLE} --create --file ${out} -C ${classes} .
+    DEPENDS ${sources}
+    COMMENT "Building the Java helper ${jar}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${out})
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_DATADIR}/kestova)
+endfunction()

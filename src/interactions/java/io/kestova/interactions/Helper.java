@@ -1,0 +1,419 @@
+package io.kestova.interactions;
+
+import com.sun.jdi.Bootstrap;
+import com.sun.jdi.VirtualMachine;
+import java.io.IOException;
+import java.io.OutputStream;
+import java.io.PrintStream;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.HashSet;
+import java.util.List;
+import java.util.Set;
+import java.util.concurrent.BlockingQueue;
+import java.util.concurrent.LinkedBlockingQueue;
+import java.util.concurrent.TimeUnit;
+import jdk.jshell.DeclarationSnippet;
+import jdk.jshell.Diag;
+import jdk.jshell.EvalException;
+import jdk.jshell.ExpressionSnippet;
+import jdk.jshell.JShell;
+import jdk.jshell.JShellException;
+import jdk.jshell.MethodSnippet;
+import jdk.jshell.Snippet;
+import jdk.jshell.SnippetEvent;
+import jdk.jshell.SourceCodeAnalysis;
+import jdk.jshell.TypeDeclSnippet;
+import jdk.jshell.UnresolvedReferenceException;
+import jdk.jshell.VarSnippet;
+
+/**
+ * Requests (workbench to helper), one frame each:
+ *   reset CLASSPATH        a fresh engine on that class path; answered by "ready"
+ *   eval ID SOURCE         evaluate every snippet of SOURCE in order
+ *   complete ID TEXT       what may follow TEXT, the input up to the caret
+ *   input BYTES            bytes for the running snippet's System.in
+ *   stop                   stop the running snippet, keeping the state
+ * Replies and events (helper to workbench):
+ *   ready | fatal MESSAGE | problem MESSAGE
+ *   unfinished ID          SOURCE needs more lines: nothing was evaluated
+ *   accepted ID, then events, then done ID
+ *     value NAME VALUE | declared VERB KIND NAME NOTE | error MESSAGE LINE TEXT COLUMN
+ *     exception CLASS MESSAGE TRACE | out BYTES | err BYTES | stopped
+ *     ended CODE             the engine ended (System.exit); a new one follows with "ready"
+ *   input-wanted           a snippet waits for a line
+ *   completions ID PARTIAL CANDIDATE...
+ */
+final class Helper {
+    // What a learner's first lines expect to find without an import.
+    private static final String[] DEFAULT_IMPORTS = {"java.io", "java.math", "java.util", "java.util.function",
+        "java.util.stream"};
+    private final Frames.Writer out;
+    private final SnippetInput input;
+    private final BlockingQueue<Frames.Frame> requests = new LinkedBlockingQueue<>();
+    private volatile JShell shell;   // written by the main thread
+    private volatile Process agent;  // the engine's JVM; written by the main thread
+    private volatile boolean engineGone; // the engine shut down; written by the engine's threads
+    private volatile boolean stopAsked; // written by the reader, cleared by the main thread
+    private volatile boolean evaluating; // an input's snippets are being evaluated; written by the main thread
+    private String classPath = "";
+    private int temps;               // the last $N given; main thread
+    private int snippets;            // the last snippet number given; main thread
+    private boolean starting;        // the default imports are being evaluated; main thread
+
+    Helper(Frames.Writer out) {
+        this.out = out;
+        this.input = new SnippetInput(out);
+    }
+
+    void run() {
+        // The engine's JVM goes with us, however we end short of SIGKILL
+        // (which the workbench sends to our whole process group).
+        Runtime.getRuntime().addShutdownHook(new Thread(() -> {
+            Process p = agent;
+            if (p != null)
+                p.destroyForcibly();
+        }));
+        Thread reader = new Thread(this::readRequests, "requests");
+        reader.setDaemon(true);
+        reader.start();
+        for (;;) {
+            Frames.Frame request;
+            try {
+                request = requests.take();
+            } catch (InterruptedException e) {
+                return;
+            }
+            try {
+                handle(request);
+            } catch (RuntimeException e) {
+                out.send("problem", "the engine failed: " + e);
+                if (request.name().equals("eval"))
+                    out.send("done", request.text(0));
+            }
+        }
+    }
+
+    private void readRequests() {
+        try {
+            for (;;) {
+                Frames.Frame frame = Frames.read(System.in);
+                if (frame == null)
+                    break;
+                switch (frame.name()) {
+                    case "stop" -> stop();
+                    case "input" -> {
+                        if (frame.fields().size() == 1)
+                            input.offer(frame.fields().get(0));
+                    }
+                    default -> requests.add(frame);
+                }
+            }
+        } catch (IOException e) {
+            out.send("problem", "a request could not be read: " + e.getMessage());
+            System.exit(3);
+        }
+        // The workbench has closed our input: it has gone, or closed the pane.
+        System.exit(0);
+    }
+
+    private void stop() {
+        stopAsked = true;
+        input.abandon();
+        // The engine stops only code it runs: a stop that comes while the
+        // snippet is still being compiled is asked again until it lands.
+        Thread stopper = new Thread(() -> {
+            while (stopAsked && evaluating) {
+                JShell s = shell;
+                if (s != null) {
+                    try {
+                        s.stop();
+                    } catch (RuntimeException e) {
+                        // The engine ended meanwhile: nothing runs.
+                    }
+                }
+                try {
+                    Thread.sleep(50);
+                } catch (InterruptedException e) {
+                    return;
+                }
+            }
+        }, "stop");
+        stopper.setDaemon(true);
+        stopper.start();
+    }
+
+    private void handle(Frames.Frame request) {
+        int want = switch (request.name()) {
+            case "reset" -> 1;
+            case "eval", "complete" -> 2;
+            default -> -1;
+        };
+        if (want < 0) {
+            out.send("problem", "an unknown request: " + request.name());
+            return;
+        }
+        if (request.fields().size() != want) {
+            out.send("problem", "the request " + request.name() + " needs " + want + " fields, not "
+                    + request.fields().size());
+            return;
+        }
+        switch (request.name()) {
+            case "reset" -> {
+                classPath = request.text(0);
+                startEngine();
+            }
+            case "eval" -> evaluate(request.text(0), request.text(1));
+            default -> complete(request.text(0), request.text(1));
+        }
+    }
+
+    private void startEngine() {
+        closeEngine();
+        temps = 0;
+        snippets = 0;
+        starting = true;
+        Set<VirtualMachine> before = new HashSet<>(Bootstrap.virtualMachineManager().connectedVirtualMachines());
+        // Launched through JDI, so that the engine's JVM is our child and
+        // its exit code can be read when a snippet calls System.exit.
+        JShell s = JShell.builder()
+                .in(input)
+                .out(new PrintStream(new Channel("out"), true))
+                .err(new PrintStream(new Channel("err"), true))
+                .executionEngine("jdi:launch(true)")
+                .tempVariableNameGenerator(() -> "$" + ++temps)
+                // The user's snippets count from #1, as their traces name them.
+                .idGenerator((snippet, index) -> starting ? "s" + index : Integer.toString(++snippets))
+                .build();
+        s.onShutdown(closed -> {
+            if (closed == shell)
+                engineGone = true;
+        });
+        for (VirtualMachine vm : Bootstrap.virtualMachineManager().connectedVirtualMachines())
+            if (!before.contains(vm) && vm.process() != null)
+                agent = vm.process();
+        shell = s;
+        engineGone = false;
+        if (!classPath.isEmpty())
+            s.addToClasspath(classPath);
+        for (String name : DEFAULT_IMPORTS)
+            s.eval("import " + name + ".*;");
+        starting = false;
+        out.send("ready");
+    }
+
+    private void closeEngine() {
+        JShell s = shell;
+        shell = null;
+        if (s != null)
+            s.close();
+        Process p = agent;
+        agent = null;
+        if (p != null)
+            p.destroyForcibly();
+    }
+
+    private boolean engineAlive() {
+        Process p = agent;
+        return !engineGone && (p == null || p.isAlive());
+    }
+
+    /** After the engine's JVM ended on its own: says how, and starts another. */
+    private void engineEnded() {
+        Process p = agent;
+        String code = "?";
+        try {
+            if (p != null && p.waitFor(2, TimeUnit.SECONDS))
+                code = Integer.toString(p.exitValue());
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        out.send("ended", code);
+        startEngine();
+    }
+
+    private void evaluate(String id, String source) {
+        if (!engineAlive())
+            engineEnded();
+        SourceCodeAnalysis analysis = shell.sourceCodeAnalysis();
+        List<String> parts = new ArrayList<>();
+        String rest = source;
+        for (;;) {
+            SourceCodeAnalysis.CompletionInfo info = analysis.analyzeCompletion(rest);
+            SourceCodeAnalysis.Completeness c = info.completeness();
+            if (c == SourceCodeAnalysis.Completeness.EMPTY)
+                break;
+            if (c == SourceCodeAnalysis.Completeness.DEFINITELY_INCOMPLETE
+                    || c == SourceCodeAnalysis.Completeness.CONSIDERED_INCOMPLETE) {
+                out.send("unfinished", id);
+                return;
+            }
+            if (c == SourceCodeAnalysis.Completeness.UNKNOWN || info.source() == null) {
+                parts.add(rest);
+                break;
+            }
+            parts.add(info.source());
+            rest = info.remaining();
+        }
+        out.send("accepted", id);
+        stopAsked = false;
+        input.rearm();
+        evaluating = true;
+        try {
+            evaluateParts(parts);
+        } finally {
+            evaluating = false;
+        }
+        out.send("done", id);
+    }
+
+    private void evaluateParts(List<String> parts) {
+        for (String part : parts) {
+            if (stopAsked)
+                break;
+            List<SnippetEvent> events = shell.eval(part);
+            if (!engineAlive()) {
+                engineEnded();
+                break;
+            }
+            if (stopAsked) {
+                out.send("stopped");
+                break;
+            }
+            report(events);
+        }
+    }
+
+    private void report(List<SnippetEvent> events) {
+        for (SnippetEvent e : events) {
+            if (e.causeSnippet() != null)
+                continue; // what a snippet did to earlier ones
+            Snippet s = e.snippet();
+            if (e.status() == Snippet.Status.REJECTED) {
+                shell.diagnostics(s).filter(Diag::isError).forEach(d -> reportError(s, d));
+                continue;
+            }
+            if (e.exception() != null) {
+                reportException(e.exception());
+                continue;
+            }
+            if (s instanceof VarSnippet v) {
+                if (e.value() != null)
+                    out.send("value", v.name(), e.value());
+            } else if (s instanceof ExpressionSnippet x) {
+                out.send("value", x.name(), e.value());
+            } else if (s instanceof DeclarationSnippet d) {
+                reportDeclaration(events, e, d);
+            }
+        }
+    }
+
+    private void reportDeclaration(List<SnippetEvent> events, SnippetEvent e, DeclarationSnippet d) {
+        boolean replaces = events.stream().anyMatch(
+                o -> o.causeSnippet() == d && o.status() == Snippet.Status.OVERWRITTEN);
+        String kind;
+        String name = d.name();
+        if (d instanceof MethodSnippet m) {
+            kind = "method";
+            name += "(" + m.parameterTypes() + ")";
+        } else if (d instanceof TypeDeclSnippet) {
+            kind = switch (d.subKind()) {
+                case INTERFACE_SUBKIND -> "interface";
+                case ENUM_SUBKIND -> "enum";
+                case ANNOTATION_TYPE_SUBKIND -> "annotation interface";
+                case RECORD_SUBKIND -> "record";
+                default -> "class";
+            };
+        } else {
+            return;
+        }
+        String note = "";
+        if (e.status() == Snippet.Status.RECOVERABLE_DEFINED) {
+            List<String> missing = shell.unresolvedDependencies(d).toList();
+            if (!missing.isEmpty())
+                note = "however, it cannot be used until " + String.join(", ", missing) + " is declared";
+        }
+        out.send("declared", replaces ? "modified" : "created", kind, name, note);
+    }
+
+    private void reportError(Snippet s, Diag d) {
+        String src = s.source();
+        int at = (int) Math.max(0, Math.min(d.getPosition() < 0 ? 0 : d.getPosition(), src.length()));
+        int lineStart = src.lastIndexOf('\n', at - 1) + 1;
+        int lineEnd = src.indexOf('\n', at);
+        if (lineEnd < 0)
+            lineEnd = src.length();
+        int line = (int) src.substring(0, lineStart).chars().filter(c -> c == '\n').count() + 1;
+        String text = src.substring(lineStart, lineEnd);
+        int column = src.codePointCount(lineStart, at);
+        // The engine wraps a snippet in a class without a name worth showing.
+        String message = d.getMessage(null).replaceAll("\n\\s*location: class\\s*$", "");
+        out.send("error", message, line, text, column);
+    }
+
+    private void reportException(JShellException x) {
+        if (x instanceof UnresolvedReferenceException u) {
+            out.send("exception", "", "attempted to use " + u.getSnippet().kind().name().toLowerCase()
+                    + " which cannot be used until it is declared fully", "");
+            return;
+        }
+        String name = x instanceof EvalException ev ? ev.getExceptionClassName() : x.getClass().getName();
+        StringBuilder trace = new StringBuilder();
+        appendTrace(trace, x);
+        for (Throwable cause = x.getCause(); cause != null; cause = cause.getCause()) {
+            String causeName = cause instanceof EvalException ev ? ev.getExceptionClassName() : cause.getClass().getName();
+            trace.append("Caused by: ").append(causeName);
+            if (cause.getMessage() != null)
+                trace.append(": ").append(cause.getMessage());
+            trace.append('\n');
+            appendTrace(trace, cause);
+        }
+        out.send("exception", name, x.getMessage() == null ? "" : x.getMessage(), trace.toString());
+    }
+
+    private static void appendTrace(StringBuilder trace, Throwable t) {
+        for (StackTraceElement frame : t.getStackTrace()) {
+            // The engine names a snippet's own code by the snippet ("#3") alone.
+            String where = frame.getClassName().isEmpty() ? frame.getMethodName()
+                    : frame.getClassName() + "." + frame.getMethodName();
+            trace.append("\tat ").append(where).append(where.isEmpty() ? "(" : " (").append(frame.getFileName());
+            if (frame.getLineNumber() >= 0)
+                trace.append(':').append(frame.getLineNumber());
+            trace.append(")\n");
+        }
+    }
+
+    private void complete(String id, String text) {
+        if (!engineAlive())
+            engineEnded();
+        int[] anchor = new int[1];
+        List<String> fields = new ArrayList<>();
+        fields.add(id);
+        List<SourceCodeAnalysis.Suggestion> found =
+                shell.sourceCodeAnalysis().completionSuggestions(text, text.length(), anchor);
+        fields.add(text.substring(Math.max(0, Math.min(anchor[0], text.length()))));
+        for (SourceCodeAnalysis.Suggestion s : found)
+            fields.add(s.continuation());
+        out.send("completions", fields.toArray());
+    }
+
+    /** A snippet's System.out or System.err, handed on as frames. */
+    private final class Channel extends OutputStream {
+        private final String name;
+
+        Channel(String name) {
+            this.name = name;
+        }
+
+        @Override
+        public void write(int b) {
+            out.send(name, (Object) new byte[] {(byte) b});
+        }
+
+        @Override
+        public void write(byte[] b, int off, int len) {
+            if (len > 0)
+                out.send(name, (Object) Arrays.copyOfRange(b, off, off + len));
+        }
+    }
+}
