@@ -316,3 +316,7 @@ pair_ratio=$(paste <(awk '$1 == "program" {print $2}' "$work/tc/times") <(awk '$
 awk -v p="$prog_ms" -v s="$shell_ms" -v r="$pair_ratio" -v n="$passed" -v j="$parallel" 'BEGIN{
   if (n != 50) { printf "test cases: wrong result (%d of 50 passed)\n", n; exit 1 }
   printf "test cases, Run All over 50 cases, %d at once: %.0f ms vs %.0f ms from a shell (xargs -P, cmp) = %.2fx; each run against the shell run before it: median %.2fx (goal <= 1.15x)\n", j, p, s, p/s, r }'
+
+# The Interactions pane, from the Run menu's item to values and completions,
+# against the bare jdk.jshell API.
+"$here/bench/interactions.sh" "$build"
