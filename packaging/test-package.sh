@@ -101,6 +101,22 @@ man="$tree/usr/share/man/man1/kestova.1"
 man --warnings -l "$man" >/dev/null 2>"$work/man.log" || { cat "$work/man.log" >&2; fail "man page does not format"; }
 [ ! -s "$work/man.log" ] || { cat "$work/man.log" >&2; fail "man page has warnings"; }
 
+# The interactions engine's helper, where the installed program looks for
+# it, answering as the pane expects: a fresh engine, then "ready".
+helper="$tree/usr/share/kestova/kestova-interactions.jar"
+[ -f "$helper" ] || fail "the interactions helper is missing: ${helper#"$tree"}"
+if command -v java >/dev/null; then
+  coproc engine { exec java -cp "$helper" io.kestova.interactions.Main 2>"$work/helper.log"; }
+  engine_pid=$engine_PID
+  printf 'reset 1\n0\n\n' >&"${engine[1]}"
+  answer=""
+  read -r -t 120 answer <&"${engine[0]}" || true
+  # Its input closed, the helper ends, and its engine with it.
+  exec {engine[1]}>&-
+  wait "$engine_pid" || true
+  [ "$answer" = "ready 0" ] || { cat "$work/helper.log" >&2; fail "the interactions helper did not start an engine"; }
+fi
+
 program=/usr/bin/kestova
 if [ "$user_installation" -eq 1 ]; then
   echo "--- $package is installed on this machine: that installation is left alone, so installing and"
