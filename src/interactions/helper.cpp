@@ -29,9 +29,7 @@ std::optional<std::string> findHelperJar(std::string_view programDirectory, std:
 
 std::vector<std::string> helperCommand(const std::string &java, const std::string &jar)
 {
-    // The helper itself does little but wait and pass frames on: the serial
-    // collector starts fastest and keeps no threads of its own.
-    return {java, "-XX:+UseSerialGC", "-cp", jar, "io.kestova.interactions.Main"};
+    return {java, "-cp", jar, "io.kestova.interactions.Main"};
 }
 
 std::string helperJava(std::string_view compilerDirectory, std::string_view pathVariable)

@@ -60,7 +60,7 @@ TEST(HelperPlaces, InstalledThenBuildTree)
     EXPECT_TRUE(findHelperJar("/nonexistent", KESTOVA_BUILD_SHARE_DIR));
     EXPECT_FALSE(findHelperJar("/nonexistent", "/nonexistent"));
     EXPECT_EQ(helperCommand("/j/java", "/x.jar"),
-              (std::vector<std::string>{"/j/java", "-XX:+UseSerialGC", "-cp", "/x.jar", "io.kestova.interactions.Main"}));
+              (std::vector<std::string>{"/j/java", "-cp", "/x.jar", "io.kestova.interactions.Main"}));
     EXPECT_THROW(helperJava("/nonexistent", "/nonexistent"), KvError);
 }
 

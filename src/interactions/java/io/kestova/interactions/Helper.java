@@ -5,6 +5,7 @@ import com.sun.jdi.VirtualMachine;
 import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
+import java.net.URI;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.HashSet;
@@ -13,6 +14,13 @@ import java.util.Set;
 import java.util.concurrent.BlockingQueue;
 import java.util.concurrent.LinkedBlockingQueue;
 import java.util.concurrent.TimeUnit;
+import javax.tools.FileObject;
+import javax.tools.ForwardingJavaFileManager;
+import javax.tools.JavaCompiler;
+import javax.tools.JavaFileManager;
+import javax.tools.JavaFileObject;
+import javax.tools.SimpleJavaFileObject;
+import javax.tools.ToolProvider;
 import jdk.jshell.DeclarationSnippet;
 import jdk.jshell.Diag;
 import jdk.jshell.EvalException;
@@ -45,9 +53,9 @@ import jdk.jshell.VarSnippet;
  *   completions ID PARTIAL CANDIDATE...
  */
 final class Helper {
-    // What a learner's first lines expect to find without an import.
-    private static final String[] DEFAULT_IMPORTS = {"java.io", "java.math", "java.util", "java.util.function",
-        "java.util.stream"};
+    // What a learner's first lines expect without an import (List, Map,
+    // Scanner, Arrays); each further one costs the start a compile.
+    private static final String[] DEFAULT_IMPORTS = {"java.util"};
     private final Frames.Writer out;
     private final SnippetInput input;
     private final BlockingQueue<Frames.Frame> requests = new LinkedBlockingQueue<>();
@@ -57,6 +65,7 @@ final class Helper {
     private volatile boolean stopAsked; // written by the reader, cleared by the main thread
     private volatile boolean evaluating; // an input's snippets are being evaluated; written by the main thread
     private String classPath = "";
+    private boolean firstEngine = true; // main thread
     private int temps;               // the last $N given; main thread
     private int snippets;            // the last snippet number given; main thread
     private boolean starting;        // the default imports are being evaluated; main thread
@@ -173,6 +182,14 @@ final class Helper {
         temps = 0;
         snippets = 0;
         starting = true;
+        if (firstEngine) {
+            // The engine's JVM takes a while to start and connect; meanwhile
+            // the compiler, which every snippet needs, loads and warms up.
+            firstEngine = false;
+            Thread warm = new Thread(Helper::warmCompiler, "warm-up");
+            warm.setDaemon(true);
+            warm.start();
+        }
         Set<VirtualMachine> before = new HashSet<>(Bootstrap.virtualMachineManager().connectedVirtualMachines());
         // Launched through JDI, so that the engine's JVM is our child and
         // its exit code can be read when a snippet calls System.exit.
@@ -200,6 +217,30 @@ final class Helper {
             s.eval("import " + name + ".*;");
         starting = false;
         out.send("ready");
+    }
+
+    /** Compiles a small class in memory and throws it away. */
+    private static void warmCompiler() {
+        JavaCompiler javac = ToolProvider.getSystemJavaCompiler();
+        JavaFileObject source = new SimpleJavaFileObject(URI.create("string:///Warm.java"), JavaFileObject.Kind.SOURCE) {
+            @Override
+            public CharSequence getCharContent(boolean ignoreEncodingErrors) {
+                return "class Warm { int f(java.util.List<String> a) { return a.size() + 1; } }";
+            }
+        };
+        JavaFileManager discard = new ForwardingJavaFileManager<>(javac.getStandardFileManager(null, null, null)) {
+            @Override
+            public JavaFileObject getJavaFileForOutput(Location location, String className, JavaFileObject.Kind kind,
+                    FileObject sibling) {
+                return new SimpleJavaFileObject(URI.create("mem:///" + className + kind.extension), kind) {
+                    @Override
+                    public OutputStream openOutputStream() {
+                        return OutputStream.nullOutputStream();
+                    }
+                };
+            }
+        };
+        javac.getTask(null, discard, d -> {}, List.of("-proc:none"), null, List.of(source)).call();
     }
 
     private void closeEngine() {

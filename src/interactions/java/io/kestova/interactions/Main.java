@@ -17,7 +17,7 @@ public final class Main {
         // prints goes to standard error.
         Frames.Writer out = new Frames.Writer(new BufferedOutputStream(new FileOutputStream(FileDescriptor.out), 1 << 16));
         System.setOut(System.err);
-        for (String module : new String[] {"jdk.jshell", "jdk.jdi"}) {
+        for (String module : new String[] {"jdk.jshell", "jdk.jdi", "jdk.compiler"}) {
             if (ModuleLayer.boot().findModule(module).isEmpty()) {
                 out.send("fatal", "this Java has no " + module + " module (" + System.getProperty("java.home")
                         + "): a full JDK is needed");
