@@ -38,15 +38,60 @@ final class Frames {
         }
     }
 
-    /** Writes frames whole, one writer at a time, flushing each. */
+    /**
+     * Writes frames whole, one writer at a time, flushing each. A snippet's
+     * output is gathered into one frame until another frame follows, 32 KiB
+     * wait or 10 ms pass: a program that prints line by line then costs the
+     * workbench a frame a few thousand lines, not one a line.
+     */
     static final class Writer {
+        private static final int GATHERED = 32 << 10;
         private final OutputStream out;
+        private final ByteArrayOutputStream gathered = new ByteArrayOutputStream(); // guarded by this
+        private String gatheredName;                                                // guarded by this
 
         Writer(OutputStream out) {
             this.out = out;
+            Thread flusher = new Thread(() -> {
+                for (;;) {
+                    try {
+                        Thread.sleep(10);
+                    } catch (InterruptedException e) {
+                        return;
+                    }
+                    synchronized (this) {
+                        sendGathered();
+                    }
+                }
+            }, "output");
+            flusher.setDaemon(true);
+            flusher.start();
+        }
+
+        /** Output of the stream `name` (out or err), sent in order with every other frame. */
+        synchronized void output(String name, byte[] bytes, int offset, int length) {
+            if (!name.equals(gatheredName))
+                sendGathered();
+            gatheredName = name;
+            gathered.write(bytes, offset, length);
+            if (gathered.size() >= GATHERED)
+                sendGathered();
+        }
+
+        private void sendGathered() {
+            if (gathered.size() == 0)
+                return;
+            byte[] bytes = gathered.toByteArray();
+            gathered.reset();
+            write(gatheredName, new Object[] {bytes});
         }
 
         synchronized void send(String name, Object... fields) {
+            sendGathered();
+            write(name, fields);
+        }
+
+        private void write(String name, Object[] fields) {
             try {
                 ByteArrayOutputStream frame = new ByteArrayOutputStream();
                 frame.writeBytes((name + " " + fields.length + "\n").getBytes(StandardCharsets.US_ASCII));

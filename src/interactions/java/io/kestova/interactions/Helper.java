@@ -7,7 +7,6 @@ import java.io.OutputStream;
 import java.io.PrintStream;
 import java.net.URI;
 import java.util.ArrayList;
-import java.util.Arrays;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
@@ -448,13 +447,12 @@ final class Helper {
 
         @Override
         public void write(int b) {
-            out.send(name, (Object) new byte[] {(byte) b});
+            out.output(name, new byte[] {(byte) b}, 0, 1);
         }
 
         @Override
         public void write(byte[] b, int off, int len) {
-            if (len > 0)
-                out.send(name, (Object) Arrays.copyOfRange(b, off, off + len));
+            out.output(name, b, off, len);
         }
     }
 }
