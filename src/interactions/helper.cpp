@@ -1,6 +1,9 @@
 #include "interactions/helper.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 namespace kestova {
@@ -56,6 +59,33 @@ std::string interactionsClassPath(const std::optional<RunSettings> &activeSource
         }
     }
     return std::string(classPathField);
+}
+
+namespace {
+
+std::optional<std::string> packageOf(const fs::path &source)
+{
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return declaredPackage(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+} // namespace
+
+std::vector<std::string> unnamedPackageSources(const std::string &sourceFile)
+{
+    std::vector<std::string> sources;
+    std::error_code error;
+    const fs::path source = fs::absolute(sourceFile, error).lexically_normal();
+    if (error || source.extension() != ".java" || packageOf(source) != std::string())
+        return sources;
+    for (const auto &entry : fs::directory_iterator(source.parent_path(), error))
+        if (entry.path().extension() == ".java" && entry.is_regular_file(error) &&
+            packageOf(entry.path()) == std::string())
+            sources.push_back(entry.path().string());
+    std::sort(sources.begin(), sources.end());
+    return sources;
 }
 
 bool onClassPath(std::string_view classPath, std::string_view directory)

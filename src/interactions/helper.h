@@ -33,6 +33,13 @@ std::string helperJava(std::string_view compilerDirectory, std::string_view path
 // Class Path field alone.
 std::string interactionsClassPath(const std::optional<RunSettings> &activeSource, std::string_view classPathField);
 
+// The sources of a program whose classes are in the unnamed package: the
+// .java files beside `sourceFile` (itself included) that declare no package,
+// in name order; none when `sourceFile` declares one or cannot be read. The
+// engine's snippets live in a package, from where no class of the unnamed
+// package can be named, so the engine takes in these sources instead.
+std::vector<std::string> unnamedPackageSources(const std::string &sourceFile);
+
 // Whether `directory` is one of the class path's entries.
 bool onClassPath(std::string_view classPath, std::string_view directory);
 

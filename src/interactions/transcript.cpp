@@ -62,6 +62,8 @@ std::optional<Shown> shownFor(const Frame &e)
         return Shown{"Stopped.\n"};
     if (e.name == "ended")
         return Shown{"The engine ended with code " + f(0) + "; started a new one.\n"};
+    if (e.name == "source-failed")
+        return Shown{"The engine could not take in " + f(0) + ": " + withBreak(f(1)), true};
     if (e.name == "problem")
         return Shown{"The engine's helper reports " + withBreak(f(0)), true};
     return std::nullopt;

@@ -2,6 +2,8 @@
 #include "interactions/helper.h"
 #include "interactions/transcript.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace kestova;
@@ -30,6 +32,8 @@ TEST(Transcript, ShowsEachEvent)
         {{"err", {"e\n"}}, Shown{"e\n", true}},
         {{"stopped", {}}, Shown{"Stopped.\n"}},
         {{"ended", {"3"}}, Shown{"The engine ended with code 3; started a new one.\n"}},
+        {{"source-failed", {"/w/Cart.java", "cannot find symbol"}},
+         Shown{"The engine could not take in /w/Cart.java: cannot find symbol\n", true}},
         {{"problem", {"an unknown request: x"}}, Shown{"The engine's helper reports an unknown request: x\n", true}},
         {{"ready", {}}, std::nullopt},
         {{"done", {"1"}}, std::nullopt},
@@ -82,4 +86,25 @@ TEST(HelperPlaces, ClassPathOfTheActiveSource)
     EXPECT_TRUE(onClassPath("/lib:/w/./classes", "/w/classes/"));
     EXPECT_FALSE(onClassPath("/w/classes2:/lib", "/w/classes"));
     EXPECT_FALSE(onClassPath("", "/w/classes"));
+}
+
+TEST(HelperPlaces, SourcesOfTheUnnamedPackage)
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "kestova-sources-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    const auto write = [&](const char *name, const char *text) { std::ofstream(dir / name) << text; };
+    write("Main.java", "// no package\npublic class Main {}\n");
+    write("Cart.java", "class Cart {}\n");
+    write("Shop.java", "package shop; class Shop {}\n");
+    write("notes.txt", "class Notes {}\n");
+    fs::create_directory(dir / "Dir.java");
+    EXPECT_EQ(unnamedPackageSources((dir / "Main.java").string()),
+              (std::vector<std::string>{(dir / "Cart.java").string(), (dir / "Main.java").string()}));
+    EXPECT_EQ(unnamedPackageSources((dir / "Shop.java").string()), std::vector<std::string>{});
+    EXPECT_EQ(unnamedPackageSources((dir / "Missing.java").string()), std::vector<std::string>{});
+    EXPECT_EQ(unnamedPackageSources("NONAME1"), std::vector<std::string>{});
+    EXPECT_EQ(unnamedPackageSources(""), std::vector<std::string>{});
+    fs::remove_all(dir);
 }

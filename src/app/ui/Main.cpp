@@ -982,14 +982,21 @@ void TMainForm::InteractionsItemClick()
         return kestova::helperJava(CompileOptForm->JavaPath->text().toStdString(), path ? path : "");
     };
     // The classes of the editor used last, and the Class Path field.
-    setup.classPath = [this] {
-        std::optional<kestova::RunSettings> source;
+    const auto lastEditor = [this]() -> TMDIChild * {
         for (TDocumentWindow *document : Documents())
-            if (auto *editor = qobject_cast<TMDIChild *>(document)) {
-                source = runSettings(editor);
-                break;
-            }
+            if (auto *editor = qobject_cast<TMDIChild *>(document))
+                return editor;
+        return nullptr;
+    };
+    setup.classPath = [this, lastEditor] {
+        std::optional<kestova::RunSettings> source;
+        if (TMDIChild *editor = lastEditor())
+            source = runSettings(editor);
         return kestova::interactionsClassPath(source, CompileOptForm->ClassPath->text().toStdString());
+    };
+    setup.sources = [lastEditor] {
+        TMDIChild *editor = lastEditor();
+        return editor ? kestova::unnamedPackageSources(editor->Caption().toStdString()) : std::vector<std::string>();
     };
     m_interactions = new TInteractions(m_prompts, std::move(setup));
     m_interactions->setFont(EditorFont);

@@ -192,7 +192,6 @@ bool TInteractions::startHelper()
     std::string java = "java";
     try {
         java = m_setup.java();
-        m_classPath = m_setup.classPath();
     } catch (const kestova::KvError &e) {
         showText(kestova::helperFailedText(java, e.what()), true);
         return false;
@@ -230,7 +229,7 @@ bool TInteractions::startHelper()
     }
     m_java = java;
     m_decoder = kestova::FrameDecoder();
-    send({"reset", {m_classPath}});
+    sendReset();
     return true;
 }
 
@@ -252,6 +251,16 @@ void TInteractions::send(kestova::Frame frame)
 {
     if (m_link)
         m_link->WriteInput(kestova::encodeFrame(frame));
+}
+
+void TInteractions::sendReset()
+{
+    m_classPath = m_setup.classPath();
+    kestova::Frame reset{"reset", {m_classPath}};
+    if (m_setup.sources)
+        for (auto &source : m_setup.sources())
+            reset.fields.push_back(std::move(source));
+    send(std::move(reset));
 }
 
 void TInteractions::helperOutput(kestova::Stream stream, std::string_view bytes)
@@ -354,8 +363,7 @@ void TInteractions::Submit()
         return;
     if (m_resetWanted) {
         m_resetWanted = false;
-        m_classPath = m_setup.classPath();
-        send({"reset", {m_classPath}});
+        sendReset();
         showText(kestova::resetAfterCompile);
     }
     m_pendingId = std::to_string(++m_nextId);
@@ -377,8 +385,7 @@ void TInteractions::Reset()
         if (!startHelper())
             return;
     } else {
-        m_classPath = m_setup.classPath();
-        send({"reset", {m_classPath}});
+        sendReset();
     }
     showText(kestova::resetByUser);
 }

@@ -59,6 +59,9 @@ public:
     struct Setup {
         std::function<std::string()> java;
         std::function<std::string()> classPath;
+        // Sources the engine takes in as snippets (a program's classes in
+        // the unnamed package, which no snippet could name); may be empty.
+        std::function<std::vector<std::string>()> sources;
     };
     TInteractions(Prompts &prompts, Setup setup);
     ~TInteractions() override;
@@ -91,6 +94,8 @@ private:
     bool startHelper();
     void endHelper();
     void send(kestova::Frame frame);
+    // A fresh engine on the class path and sources as they are now.
+    void sendReset();
     void helperOutput(kestova::Stream stream, std::string_view bytes);
     void helperEnded(const kestova::ExitStatus &status);
     void received(const kestova::Frame &frame);

@@ -3,6 +3,7 @@
 #include "uitest.h"
 
 #include "app/ui/Main.h"
+#include "interactions/helper.h"
 #include "interactions/history.h"
 #include "interactions/ui/Interactions.h"
 #include "output/ui/OutputView.h"
@@ -42,12 +43,14 @@ class InteractionsTest : public QObject {
     ScriptedPrompts m_prompts;
     QString m_java = QStringLiteral("/usr/bin/java");
     QString m_classPath;
+    QString m_source; // the program being edited, whose unnamed package's sources the engine takes in
 
     std::unique_ptr<TInteractions> open()
     {
         TInteractions::Setup setup;
         setup.java = [this] { return m_java.toStdString(); };
         setup.classPath = [this] { return m_classPath.toStdString(); };
+        setup.sources = [this] { return kestova::unnamedPackageSources(m_source.toStdString()); };
         auto w = std::make_unique<TInteractions>(m_prompts, std::move(setup));
         w->resize(800, 600);
         w->show();
@@ -77,6 +80,7 @@ private slots:
         m_folder = std::make_unique<TestFolder>();
         m_java = QStringLiteral("/usr/bin/java");
         m_classPath.clear();
+        m_source.clear();
     }
 
     // The Run menu's item opens the one pane; the menu's Stop, Select All
@@ -403,6 +407,22 @@ private slots:
         w->ProgramCompiled(dir.toStdString());
         QVERIFY(evaluate(*w, "new shop.Cart().add(5)", "$1 ==> 50\n"));
         QVERIFY(transcript(*w).contains("Reset: the program was compiled again.\n> new shop.Cart().add(5)\n"));
+    }
+
+    // Classes of the unnamed package cannot be named from a snippet: the
+    // engine takes in their sources, and says which it could not.
+    void takesInTheUnnamedPackage()
+    {
+        m_folder->write("prog/Cart.java", "public class Cart {\n  int n;\n  public Cart add(int k) { n += k; return this; }\n}\n");
+        m_folder->write("prog/Main.java", "import java.util.List;\npublic class Main { static List<Cart> carts; }\n");
+        m_folder->write("prog/Broken.java", "class Broken { int f() { return \"text\"; } }\n");
+        m_folder->write("prog/shop/Shop.java", "package shop; public class Shop {}\n");
+        m_source = m_folder->filePath("prog/Main.java");
+        auto w = open();
+        QVERIFY(evaluate(*w, "new Cart().add(3).n", "$1 ==> 3\n"));
+        QVERIFY(transcript(*w).startsWith("The engine could not take in " + m_folder->filePath("prog/Broken.java") +
+                                          ": incompatible types"));
+        QVERIFY(evaluate(*w, "Main.carts", "$2 ==> null\n"));
     }
 };
 

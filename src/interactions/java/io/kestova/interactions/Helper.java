@@ -6,7 +6,10 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.net.URI;
+import java.nio.file.Files;
+import java.nio.file.Path;
 import java.util.ArrayList;
+import java.util.ConcurrentModificationException;
 import java.util.HashSet;
 import java.util.List;
 import java.util.Set;
@@ -36,13 +39,14 @@ import jdk.jshell.VarSnippet;
 
 /**
  * Requests (workbench to helper), one frame each:
- *   reset CLASSPATH        a fresh engine on that class path; answered by "ready"
+ *   reset CLASSPATH SOURCE...  a fresh engine on that class path, which takes
+ *                          in the sources' snippets; answered by "ready"
  *   eval ID SOURCE         evaluate every snippet of SOURCE in order
  *   complete ID TEXT       what may follow TEXT, the input up to the caret
  *   input BYTES            bytes for the running snippet's System.in
  *   stop                   stop the running snippet, keeping the state
  * Replies and events (helper to workbench):
- *   ready | fatal MESSAGE | problem MESSAGE
+ *   ready | fatal MESSAGE | problem MESSAGE | source-failed FILE MESSAGE
  *   unfinished ID          SOURCE needs more lines: nothing was evaluated
  *   accepted ID, then events, then done ID
  *     value NAME VALUE | declared VERB KIND NAME NOTE | error MESSAGE LINE TEXT COLUMN
@@ -64,6 +68,7 @@ final class Helper {
     private volatile boolean stopAsked; // written by the reader, cleared by the main thread
     private volatile boolean evaluating; // an input's snippets are being evaluated; written by the main thread
     private String classPath = "";
+    private List<String> sources = List.of();
     private boolean firstEngine = true; // main thread
     private int temps;               // the last $N given; main thread
     private int snippets;            // the last snippet number given; main thread
@@ -161,7 +166,8 @@ final class Helper {
             out.send("problem", "an unknown request: " + request.name());
             return;
         }
-        if (request.fields().size() != want) {
+        int given = request.fields().size();
+        if (request.name().equals("reset") ? given < want : given != want) {
             out.send("problem", "the request " + request.name() + " needs " + want + " fields, not "
                     + request.fields().size());
             return;
@@ -169,6 +175,9 @@ final class Helper {
         switch (request.name()) {
             case "reset" -> {
                 classPath = request.text(0);
+                sources = new ArrayList<>();
+                for (int i = 1; i < given; i++)
+                    sources.add(request.text(i));
                 startEngine();
             }
             case "eval" -> evaluate(request.text(0), request.text(1));
@@ -189,14 +198,15 @@ final class Helper {
             warm.setDaemon(true);
             warm.start();
         }
-        Set<VirtualMachine> before = new HashSet<>(Bootstrap.virtualMachineManager().connectedVirtualMachines());
+        Set<VirtualMachine> before = connectedVms();
         // Launched through JDI, so that the engine's JVM is our child and
         // its exit code can be read when a snippet calls System.exit.
         JShell s = JShell.builder()
                 .in(input)
                 .out(new PrintStream(new Channel("out"), true))
                 .err(new PrintStream(new Channel("err"), true))
-                .executionEngine("jdi:launch(true)")
+                // A machine under load may take longer than the 5 s the engine waits by default.
+                .executionEngine("jdi:launch(true),timeout(30000)")
                 .tempVariableNameGenerator(() -> "$" + ++temps)
                 // The user's snippets count from #1, as their traces name them.
                 .idGenerator((snippet, index) -> starting ? "s" + index : Integer.toString(++snippets))
@@ -205,7 +215,7 @@ final class Helper {
             if (closed == shell)
                 engineGone = true;
         });
-        for (VirtualMachine vm : Bootstrap.virtualMachineManager().connectedVirtualMachines())
+        for (VirtualMachine vm : connectedVms())
             if (!before.contains(vm) && vm.process() != null)
                 agent = vm.process();
         shell = s;
@@ -214,8 +224,51 @@ final class Helper {
             s.addToClasspath(classPath);
         for (String name : DEFAULT_IMPORTS)
             s.eval("import " + name + ".*;");
+        for (String source : sources)
+            takeIn(s, source);
         starting = false;
         out.send("ready");
+    }
+
+    /**
+     * The JVMs JDI is connected to. Its list changes while an engine that
+     * was closed disconnects, so a copy that met a change is made again.
+     */
+    private static Set<VirtualMachine> connectedVms() {
+        for (;;) {
+            try {
+                return new HashSet<>(Bootstrap.virtualMachineManager().connectedVirtualMachines());
+            } catch (ConcurrentModificationException e) {
+                Thread.onSpinWait();
+            }
+        }
+    }
+
+    /** Evaluates a source file's declarations, saying what kept one out. */
+    private void takeIn(JShell s, String file) {
+        String rest;
+        try {
+            rest = Files.readString(Path.of(file));
+        } catch (IOException | RuntimeException e) {
+            out.send("source-failed", file, "it cannot be read (" + e.getMessage() + ")");
+            return;
+        }
+        SourceCodeAnalysis analysis = s.sourceCodeAnalysis();
+        while (!rest.isBlank()) {
+            SourceCodeAnalysis.CompletionInfo info = analysis.analyzeCompletion(rest);
+            String part = info.source();
+            if (part == null || info.completeness() == SourceCodeAnalysis.Completeness.DEFINITELY_INCOMPLETE) {
+                out.send("source-failed", file, "it ends inside a declaration");
+                return;
+            }
+            for (SnippetEvent e : s.eval(part))
+                if (e.causeSnippet() == null && e.status() == Snippet.Status.REJECTED) {
+                    String message = s.diagnostics(e.snippet()).filter(Diag::isError).map(d -> d.getMessage(null))
+                            .findFirst().orElse("rejected");
+                    out.send("source-failed", file, message);
+                }
+            rest = info.remaining();
+        }
     }
 
     /** Compiles a small class in memory and throws it away. */
@@ -273,7 +326,9 @@ final class Helper {
     }
 
     private void evaluate(String id, String source) {
-        if (!engineAlive())
+        if (shell == null)
+            startEngine(); // the last start failed: it is tried again
+        else if (!engineAlive())
             engineEnded();
         SourceCodeAnalysis analysis = shell.sourceCodeAnalysis();
         List<String> parts = new ArrayList<>();
@@ -424,7 +479,9 @@ final class Helper {
     }
 
     private void complete(String id, String text) {
-        if (!engineAlive())
+        if (shell == null)
+            startEngine();
+        else if (!engineAlive())
             engineEnded();
         int[] anchor = new int[1];
         List<String> fields = new ArrayList<>();
