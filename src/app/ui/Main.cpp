@@ -979,7 +979,7 @@ void TMainForm::InteractionsItemClick()
     TInteractions::Setup setup;
     setup.java = [this] {
         const char *path = std::getenv("PATH");
-        return kestova::helperJava(CompileOptForm->JavaPath->text().toStdString(), path ? path : "");
+        return kestova::helperJava(fileNameBytes(CompileOptForm->JavaPath->text()), path ? path : "");
     };
     // The classes of the editor used last, and the Class Path field.
     const auto lastEditor = [this]() -> TMDIChild * {
@@ -992,11 +992,11 @@ void TMainForm::InteractionsItemClick()
         std::optional<kestova::RunSettings> source;
         if (TMDIChild *editor = lastEditor())
             source = runSettings(editor);
-        return kestova::interactionsClassPath(source, CompileOptForm->ClassPath->text().toStdString());
+        return kestova::interactionsClassPath(source, fileNameBytes(CompileOptForm->ClassPath->text()));
     };
     setup.sources = [lastEditor] {
         TMDIChild *editor = lastEditor();
-        return editor ? kestova::unnamedPackageSources(editor->Caption().toStdString()) : std::vector<std::string>();
+        return editor ? kestova::unnamedPackageSources(fileNameBytes(editor->Caption())) : std::vector<std::string>();
     };
     m_interactions = new TInteractions(m_prompts, std::move(setup));
     m_interactions->setFont(EditorFont);
