@@ -68,6 +68,12 @@ class InteractionsTest : public QObject {
     static bool evaluate(TInteractions &w, const QString &text, const QString &expected)
     {
         enter(w, text);
+        return shown(w, expected);
+    }
+
+    // Waits until the transcript holds `expected` and no snippet runs.
+    static bool shown(TInteractions &w, const QString &expected)
+    {
         if (QTest::qWaitFor([&] { return transcript(w).contains(expected) && !w.Running(); }, engineWait))
             return true;
         qWarning().noquote() << "the transcript holds no" << expected << "but:\n" << transcript(w).right(2000);
@@ -207,14 +213,25 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] { return w->windowTitle() == QStringLiteral("Interactions - waiting for input"); }, engineWait));
         enter(*w, "typed here");
-        QVERIFY(QTest::qWaitFor([&] { return transcript(*w).contains("line ==> \"typed here\"\n"); }, engineWait));
+        // JDK 17's engine sometimes asks for one byte more than the line it
+        // took, and holds the snippet's result until it gets it: the caption
+        // then says so again, and an empty line, as a user would give,
+        // lets the result through.
+        QVERIFY(QTest::qWaitFor([&] {
+            if (w->windowTitle().endsWith("waiting for input") && w->Input->Text().empty())
+                enter(*w, "");
+            return transcript(*w).contains("line ==> \"typed here\"\n") && !w->Running();
+        }, engineWait));
         QCOMPARE(w->windowTitle(), QStringLiteral("Interactions"));
-        // Stopped while it waits for input, the state is kept too.
+        // Stopped while it waits for input, the state is kept too (in a
+        // fresh engine, whose input holds no byte read ahead).
+        w->Reset();
+        QVERIFY(evaluate(*w, "int kept = 7;", "kept ==> 7\n"));
         enter(*w, "int r = System.in.read();");
         QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
         w->Stop();
         QVERIFY(QTest::qWaitFor([&] { return transcript(*w).endsWith("Stopped.\n"); }, 10000));
-        QVERIFY(evaluate(*w, "line.length()", "$1 ==> 10\n"));
+        QVERIFY(evaluate(*w, "kept + 1", "$1 ==> 8\n"));
     }
 
     void exitStartsANewEngine()
