@@ -8,9 +8,10 @@ cmake --build "$build" --target bench_open bench_open_floor >/dev/null
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
-# A settings file of its own, so no first-start prompt waits for an answer.
+# A settings file of its own, so no first-start prompt waits for an answer;
+# each run opens only the files it names, not the windows the last one left.
 export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME" && : > "$XDG_CONFIG_HOME/TOLVANE.INI"
+mkdir -p "$XDG_CONFIG_HOME" && printf '[Editor]\nReopenFiles=0\n' > "$XDG_CONFIG_HOME/TOLVANE.INI"
 
 # A 50 MB Java file of 1.2 million lines.
 python3 - "$work/Big.java" <<'PY'
