@@ -7,6 +7,7 @@
 #include "build/ui/compunit.h"
 #include "run/runplan.h"
 #include "run/ui/RunOutForm.h"
+#include "frametest.h"
 #include "uitest.h"
 
 #include <QLabel>
@@ -56,12 +57,9 @@ long lineAt(const TRunOutForm *w, qsizetype at)
 
 } // namespace
 
-class RunOutTest : public QObject {
+class RunOutTest : public FrameTest {
     Q_OBJECT
 
-    std::unique_ptr<TestFolder> dir;
-    std::unique_ptr<ScriptedPrompts> prompts;
-    std::unique_ptr<TMainForm> form;
     TMDIChild *editor = nullptr; // the one run() ran
 
     TCompileOptForm *options() const { return form->findChild<TCompileOptForm *>(); }
@@ -70,8 +68,7 @@ class RunOutTest : public QObject {
     {
         dir->write("TOLVANE.INI", settings);
         form.reset();
-        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
-        showAndStart(*form);
+        startFrameAgain({"kestova"});
     }
     // A Java line giving `out`, standard output without flushes at each line.
     static constexpr const char *rawOut = "  java.io.PrintStream out = new java.io.PrintStream(\n"
@@ -88,22 +85,8 @@ class RunOutTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        dir = std::make_unique<TestFolder>();
-        prompts = std::make_unique<ScriptedPrompts>();
-        form = std::make_unique<TMainForm>(*prompts, QStringList{"kestova"});
-        showAndStart(*form);
-    }
-    void cleanup()
-    {
-        for (TDocumentWindow *d : form->Documents())
-            d->RichEdit1->SetModified(false);
-        prompts->yesNoAnswers = {true, true, true};
-        form->close();
-        form.reset();
-        dir.reset();
-    }
+    void init() { startFrame(); }
+    void cleanup() { endFrame(); }
 
     void itemsAndButton()
     {
