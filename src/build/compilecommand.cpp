@@ -29,10 +29,4 @@ CompileCommand compileCommand(const CompileOptions &options, std::string_view ca
     return command;
 }
 
-bool isJavaSource(std::string_view caption)
-{
-    const std::string name = namePart(caption);
-    return name.size() > 5 && std::string_view(name).ends_with(".java");
-}
-
 } // namespace kestova

@@ -2,6 +2,7 @@
 // The compile's command line, from the Java options and the document.
 #include "build/switches.h"
 #include "editor/textprobe.h"
+#include "run/sourceroot.h"
 
 #include <string>
 #include <string_view>
@@ -39,10 +40,5 @@ struct CompileCommand {
 // shown in, so that what it compiles is what the user sees.
 CompileCommand compileCommand(const CompileOptions &options, std::string_view caption,
                               std::string_view currentDirectory, SourceEncoding encoding);
-
-// Whether javac takes the file captioned `caption` as a source: its name
-// ends in ".java", in that letter case, after at least one other character.
-// Anything else javac refuses as an "invalid flag".
-bool isJavaSource(std::string_view caption);
 
 } // namespace kestova

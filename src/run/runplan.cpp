@@ -5,7 +5,6 @@
 #include "settings/settings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -46,37 +45,6 @@ std::optional<std::string> findProgram(const std::string &name, std::string_view
             return std::nullopt;
         start = end + 1;
     }
-}
-
-// Steps over blanks and comments.
-std::size_t skipBlanks(std::string_view text, std::size_t at)
-{
-    while (at < text.size()) {
-        if (std::isspace(static_cast<unsigned char>(text[at]))) {
-            ++at;
-        } else if (text.substr(at, 2) == "//") {
-            at = std::min(text.find('\n', at), text.size());
-        } else if (text.substr(at, 2) == "/*") {
-            const std::size_t end = text.find("*/", at + 2);
-            at = end == std::string_view::npos ? text.size() : end + 2;
-        } else {
-            break;
-        }
-    }
-    return at;
-}
-
-bool isIdentifierPart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
-}
-
-std::size_t identifierEnd(std::string_view text, std::size_t at)
-{
-    while (at < text.size() && isIdentifierPart(text[at]))
-        ++at;
-    return at;
 }
 
 std::string readHead(const std::string &path, std::size_t limit)
@@ -155,36 +123,6 @@ std::vector<std::string> javaLauncher(std::string_view interpreterField, std::st
                   "or set the Compiler Path to a JDK's bin directory.");
 }
 
-std::string declaredPackage(std::string_view source)
-{
-    if (source.starts_with("\xEF\xBB\xBF"))
-        source.remove_prefix(3);
-    std::size_t at = skipBlanks(source, 0);
-    if (source.substr(at, 7) != "package" || identifierEnd(source, at) != at + 7)
-        return {};
-    std::string name;
-    at = skipBlanks(source, at + 7);
-    for (;;) {
-        const std::size_t end = identifierEnd(source, at);
-        if (end == at)
-            return {};
-        name.append(source.substr(at, end - at));
-        at = skipBlanks(source, end);
-        if (at < source.size() && source[at] == ';')
-            return name;
-        if (at >= source.size() || source[at] != '.')
-            return {};
-        name += '.';
-        at = skipBlanks(source, at + 1);
-    }
-}
-
-bool isJavaIdentifier(std::string_view name)
-{
-    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
-           identifierEnd(name, 0) == name.size();
-}
-
 RunPlan planRun(const RunSettings &settings)
 {
     const std::string name = className(settings.source);
@@ -194,17 +132,13 @@ RunPlan planRun(const RunSettings &settings)
     RunPlan plan;
     plan.workingDirectory = directoryPart(settings.source);
     // Enough for any package line: only blanks and comments may stand before it.
-    const std::string package = declaredPackage(readHead(settings.source, 64 * 1024));
+    const std::string head = readHead(settings.source, 64 * 1024);
+    const std::string package = declaredPackage(head);
     plan.className = package.empty() ? name : package + "." + name;
 
     std::string packagePath = package;
     std::replace(packagePath.begin(), packagePath.end(), '.', '/');
-    fs::path sourceRoot = fs::absolute(plan.workingDirectory.empty() ? "." : plan.workingDirectory).lexically_normal();
-    if (!sourceRoot.has_filename())
-        sourceRoot = sourceRoot.parent_path();
-    if (!package.empty())
-        for (std::size_t up = std::count(package.begin(), package.end(), '.') + 1; up > 0; --up)
-            sourceRoot = sourceRoot.parent_path();
+    const fs::path sourceRoot = sourceRootOf(settings.source, head).root;
     plan.sourceRoot = sourceRoot.string();
     // Relative to the source's directory, where the compile runs.
     const fs::path root =

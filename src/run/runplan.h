@@ -3,6 +3,7 @@
 // directories, whether it must be compiled first, and how its end is told.
 #include "base/errors.h"
 #include "output/processjob.h"
+#include "run/sourceroot.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,14 +21,6 @@ namespace kestova {
 // Throws KvError with the user's message when no launcher is found.
 std::vector<std::string> javaLauncher(std::string_view interpreterField, std::string_view compilerDirectory,
                                       std::string_view pathVariable);
-
-// The package a Java source declares ("a.b" for `package a.b;`), empty when
-// it declares none. Blanks and comments may stand anywhere before the `;`.
-std::string declaredPackage(std::string_view source);
-
-// Whether `name` can name a Java class: a letter, '_' or '$' first, then
-// letters, digits, '_' or '$'; any non-ASCII byte counts as a letter.
-bool isJavaIdentifier(std::string_view name);
 
 struct RunSettings {
     std::string source;          // the editor window's caption
