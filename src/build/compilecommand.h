@@ -4,6 +4,7 @@
 #include "editor/textprobe.h"
 #include "run/sourceroot.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,25 +21,56 @@ struct CompileOptions {
     std::string moreSwitches{};
 };
 
-// One compile as it is started and shown.
-struct CompileCommand {
-    std::vector<std::string> argv; // the compiler, its switches, the source file
-    std::string shownName;         // the source as captions and the verdict name it
-    // Where the compiler runs: the source file's directory, so that it finds
-    // the file's neighbours; empty (the program's own) for a caption without "/".
-    std::string workingDirectory;
-    // The compile as a command line to paste into a terminal: argv quoted
-    // as a shell reads it, after a cd to the working directory when there is one.
-    std::string shownCommand;
+// A list of javac's arguments in a private temporary file, which javac reads
+// when given "@" and its name: for file lists longer than a command line
+// may be. The file goes with the object, or at remove().
+class ArgumentFile {
+public:
+    explicit ArgumentFile(const std::vector<std::string> &arguments);
+    ~ArgumentFile();
+    ArgumentFile(const ArgumentFile &) = delete;
+    ArgumentFile &operator=(const ArgumentFile &) = delete;
+    const std::string &name() const { return m_name; }
+    void remove();
+
+private:
+    std::string m_name;
 };
 
-// The compile of the document captioned `caption`. The source file is given
-// by the caption when that names it from the working directory too (an
-// absolute path, or a bare name), else by its name part. A compiler directory
-// that is relative is taken from `currentDirectory`, the program's own, since
-// the compiler starts in another. javac is told the encoding the document is
-// shown in, so that what it compiles is what the user sees.
-CompileCommand compileCommand(const CompileOptions &options, std::string_view caption,
+// One compile as it is started and shown.
+struct CompileCommand {
+    std::vector<std::string> argv; // the compiler, its switches, the source files
+    std::string shownName;         // the source (or the root) as captions and the verdict name it
+    // Where the compiler runs: the source root, so that javac finds the
+    // classes of the program from there, as the run does.
+    std::string workingDirectory;
+    // The compile as a command line to paste into a terminal: argv quoted
+    // as a shell reads it, after a cd to the working directory.
+    std::string shownCommand;
+    // The files' list javac reads, when there were too many names for its
+    // command line; the caller keeps it until the compile has ended.
+    std::shared_ptr<ArgumentFile> argumentFile;
+};
+
+// The compile of the document captioned `caption`, whose source root is
+// `root`. The source file is given by the caption when that is absolute,
+// else as named from the root. A compiler directory that is relative is
+// taken from `currentDirectory`, the program's own, since the compiler
+// starts in another. javac is told the encoding the document is shown in,
+// so that what it compiles is what the user sees, and is given the root as
+// its source path, unless the user's switches name one.
+CompileCommand compileCommand(const CompileOptions &options, std::string_view caption, const SourceRoot &root,
                               std::string_view currentDirectory, SourceEncoding encoding);
+
+// The compile of every file of `files` (absolute, under `root`) in one
+// javac call, as compileCommand compiles one; the files are named from the
+// root, through an ArgumentFile when their names pass argumentFileAbove bytes.
+CompileCommand compileAllCommand(const CompileOptions &options, const std::string &root,
+                                 const std::vector<std::string> &files, std::string_view currentDirectory,
+                                 SourceEncoding encoding);
+
+// Far below the smallest limit Linux sets on a program's arguments and
+// environment together (128 KiB), leaving room for a long environment.
+inline constexpr std::size_t argumentFileAbove = 64 * 1024;
 
 } // namespace kestova

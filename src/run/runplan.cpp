@@ -140,24 +140,28 @@ RunPlan planRun(const RunSettings &settings)
     std::replace(packagePath.begin(), packagePath.end(), '.', '/');
     const fs::path sourceRoot = sourceRootOf(settings.source, head).root;
     plan.sourceRoot = sourceRoot.string();
-    // Relative to the source's directory, where the compile runs.
-    const fs::path root =
-        settings.outputDirectory.empty()
-            ? sourceRoot
-            : fs::absolute(fs::path(plan.workingDirectory) / settings.outputDirectory).lexically_normal();
+    // javac reads a relative output directory or class path entry (an empty
+    // one means ".") from the source root, where the compile runs; java,
+    // which runs in the source's folder, is given them as javac read them.
+    const auto fromRoot = [&sourceRoot](std::string_view entry) {
+        return entry.empty() ? sourceRoot : (sourceRoot / entry).lexically_normal();
+    };
+    const fs::path root = settings.outputDirectory.empty() ? sourceRoot : fromRoot(settings.outputDirectory);
     plan.classFile = (root / packagePath / (name + ".class")).lexically_normal().string();
 
     std::string classPath = root.string();
-    if (!settings.classPath.empty())
-        classPath += ":" + settings.classPath;
     plan.sourceRoots.push_back(plan.sourceRoot);
-    for (std::size_t start = 0; start <= classPath.size();) {
-        const std::size_t end = std::min(classPath.find(':', start), classPath.size());
-        // java reads a relative entry against its working directory, the source's.
-        const fs::path entry = fs::absolute(fs::path(plan.workingDirectory) / classPath.substr(start, end - start));
-        const std::string dir = entry.lexically_normal().string();
-        if (end > start && std::find(plan.sourceRoots.begin(), plan.sourceRoots.end(), dir) == plan.sourceRoots.end())
+    const auto addSourceRoot = [&plan](const std::string &dir) {
+        if (std::find(plan.sourceRoots.begin(), plan.sourceRoots.end(), dir) == plan.sourceRoots.end())
             plan.sourceRoots.push_back(dir);
+    };
+    addSourceRoot(classPath);
+    for (std::size_t start = 0; !settings.classPath.empty() && start <= settings.classPath.size();) {
+        const std::size_t end = std::min(settings.classPath.find(':', start), settings.classPath.size());
+        const std::string_view entry = std::string_view(settings.classPath).substr(start, end - start);
+        const std::string dir = entry.starts_with('/') ? std::string(entry) : fromRoot(entry).string();
+        classPath += ":" + dir;
+        addSourceRoot(fs::path(dir).lexically_normal().string());
         start = end + 1;
     }
     const int megabytes = settings.maxOutputMB >= 1 && settings.maxOutputMB <= maxOutputMBLimit

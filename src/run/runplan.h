@@ -51,9 +51,10 @@ struct RunPlan {
 inline constexpr int maxOutputMBLimit = 1 << 20;
 
 // Plans the run of a source: `package a.b;` runs as a.b.Name with the
-// source root (one directory up from the source's for each part of the
-// package) on the class path, or the output directory when one is set,
-// then the Class Path field; the working directory is the source's. The
+// source root (see sourceRootOf) on the class path, or the output directory
+// when one is set, then the Class Path field, relative entries of both read
+// from the source root as the compile reads them; the working directory is
+// the source's. The
 // source's package is read from its file; a file that cannot be read has
 // none. Throws KvError with the user's message when the source's name is no
 // class name or no launcher is found.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -156,33 +158,49 @@ TEST(SwitchesCompilerCheck, NeedsARegularFileNamedJavac)
     fs::remove_all(dir);
 }
 
-TEST(CompileCommandLine, RunsInTheSourceDirectory)
+TEST(CompileCommandLine, RunsInTheSourceRootAndSearchesItForSources)
 {
     using Argv = std::vector<std::string>;
+    const std::string here = fs::current_path().native();
     const struct {
-        const char *caption;
+        const char *caption, *text;
         CompileOptions options;
         Argv argv;
-        const char *shown, *directory;
+        std::string shown, directory;
     } cases[] = {
-        {"/home/u/src/A.java", {"", "", "", {}}, {"javac", "-encoding", "UTF-8", "/home/u/src/A.java"}, "/home/u/src/A.java", "/home/u/src/"},
-        {"/A.java", {"/opt/jdk/bin/", "", "", {}}, {"/opt/jdk/bin/javac", "-encoding", "UTF-8", "/A.java"}, "/A.java", "/"},
-        // Never saved: the program's own directory.
-        {"NONAME1", {"jdk/bin", "", "", {}}, {"jdk/bin/javac", "-encoding", "UTF-8", "NONAME1"}, "NONAME1", ""},
-        // A relative caption names the file by its name from its own folder,
-        // and a relative compiler directory still means the program's.
-        {"docs/My File.java", {"jdk/bin", "", "", {}}, {"/work/jdk/bin/javac", "-encoding", "UTF-8", "My File.java"}, "\"docs/My File.java\"", "docs/"},
-        {"/p q/B.java",
+        {"/home/u/src/A.java", "", {"", "", "", {}},
+         {"javac", "-encoding", "UTF-8", "/home/u/src/A.java", "-sourcepath", "/home/u/src"}, "/home/u/src/A.java",
+         "/home/u/src"},
+        {"/A.java", "", {"/opt/jdk/bin/", "", "", {}},
+         {"/opt/jdk/bin/javac", "-encoding", "UTF-8", "/A.java", "-sourcepath", "/"}, "/A.java", "/"},
+        {"/p/shop/Main.java", "package shop;", {"", "", "", {}},
+         {"javac", "-encoding", "UTF-8", "/p/shop/Main.java", "-sourcepath", "/p"}, "/p/shop/Main.java", "/p"},
+        // A relative caption names the file from the root, and a relative
+        // compiler directory still means the program's.
+        {"docs/shop/My File.java", "package shop;", {"jdk/bin", "", "", {}},
+         {"/work/jdk/bin/javac", "-encoding", "UTF-8", "shop/My File.java", "-sourcepath", here + "/docs"},
+         "\"docs/shop/My File.java\"", here + "/docs"},
+        {"/p q/B.java", "",
          {"", "/out dir", "a b:c", ticked({"g", "deprecation"})},
-         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "-encoding", "UTF-8", "/p q/B.java"},
-         "\"/p q/B.java\"",
-         "/p q/"},
+         {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "-encoding", "UTF-8", "/p q/B.java",
+          "-sourcepath", "/p q"},
+         "\"/p q/B.java\"", "/p q"},
+        // The user's own source path wins.
+        {"/p/A.java", "", {"", "", "", {}, "-sourcepath /s"},
+         {"javac", "-sourcepath", "/s", "-encoding", "UTF-8", "/p/A.java"}, "/p/A.java", "/p"},
+        {"/p/A.java", "", {"", "", "", {}, "--source-path /s"},
+         {"javac", "--source-path", "/s", "-encoding", "UTF-8", "/p/A.java"}, "/p/A.java", "/p"},
+        {"/p/A.java", "", {"", "", "", {}, "--source-path=/s"},
+         {"javac", "--source-path=/s", "-encoding", "UTF-8", "/p/A.java"}, "/p/A.java", "/p"},
     };
     for (const auto &c : cases) {
-        const CompileCommand command = compileCommand(c.options, c.caption, "/work", SourceEncoding::Utf8);
-        EXPECT_EQ(command.argv, c.argv) << c.caption;
-        EXPECT_EQ(command.shownName, c.shown) << c.caption;
-        EXPECT_EQ(command.workingDirectory, c.directory) << c.caption;
+        SCOPED_TRACE(c.caption);
+        const CompileCommand command =
+            compileCommand(c.options, c.caption, sourceRootOf(c.caption, c.text), "/work", SourceEncoding::Utf8);
+        EXPECT_EQ(command.argv, c.argv);
+        EXPECT_EQ(command.shownName, c.shown);
+        EXPECT_EQ(command.workingDirectory, c.directory);
+        EXPECT_FALSE(command.argumentFile);
     }
 }
 
@@ -190,24 +208,66 @@ TEST(CompileCommandLine, MoreSwitchesFollowTheOptionsSwitchesAndTheLineShowsWhat
 {
     CompileOptions options{"/opt/jdk/bin", "/out dir", "", ticked({"g"})};
     options.moreSwitches = "-Xlint:all  -Xmaxerrs 500 '-Aname=a b' $HOME";
-    const CompileCommand command = compileCommand(options, "/my src/A.java", "/work", SourceEncoding::Utf8);
+    const CompileCommand command = compileCommand(options, "/my src/A.java", sourceRootOf("/my src/A.java", ""),
+                                                  "/work", SourceEncoding::Utf8);
     EXPECT_EQ(command.argv, (std::vector<std::string>{"/opt/jdk/bin/javac", "-g", "-d", "/out dir", "-Xlint:all",
                                                       "-Xmaxerrs", "500", "-Aname=a b", "$HOME", "-encoding",
-                                                      "UTF-8", "/my src/A.java"}));
-    EXPECT_EQ(command.shownCommand, "cd '/my src/' && /opt/jdk/bin/javac -g -d '/out dir' -Xlint:all -Xmaxerrs 500 "
-                                    "'-Aname=a b' '$HOME' -encoding UTF-8 '/my src/A.java'");
-    // Never saved: it ran where the program runs.
-    EXPECT_EQ(compileCommand({}, "NONAME1", "/work", SourceEncoding::Utf8).shownCommand,
-              "javac -encoding UTF-8 NONAME1");
+                                                      "UTF-8", "/my src/A.java", "-sourcepath", "/my src"}));
+    EXPECT_EQ(command.shownCommand, "cd '/my src' && /opt/jdk/bin/javac -g -d '/out dir' -Xlint:all -Xmaxerrs 500 "
+                                    "'-Aname=a b' '$HOME' -encoding UTF-8 '/my src/A.java' -sourcepath '/my src'");
 }
 
 TEST(CompileCommandLine, NamesTheEncodingTheDocumentIsShownIn)
 {
     const CompileOptions options{"", "", "", ticked({"g"})};
-    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Latin1).argv,
-              (std::vector<std::string>{"javac", "-g", "-encoding", "ISO-8859-1", "/s/A.java"}));
-    EXPECT_EQ(compileCommand(options, "/s/A.java", "/work", SourceEncoding::Utf8).argv,
-              (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "/s/A.java"}));
+    const SourceRoot root = sourceRootOf("/s/A.java", "");
+    EXPECT_EQ(compileCommand(options, "/s/A.java", root, "/work", SourceEncoding::Latin1).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "ISO-8859-1", "/s/A.java", "-sourcepath", "/s"}));
+    EXPECT_EQ(compileCommand(options, "/s/A.java", root, "/work", SourceEncoding::Utf8).argv,
+              (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "/s/A.java", "-sourcepath", "/s"}));
+}
+
+// Every file of the program in one call, named from the root; a list too
+// long for a command line goes into a file of javac's own "@" kind.
+TEST(CompileCommandLine, CompileAllNamesTheFilesFromTheRoot)
+{
+    const CompileOptions options{"", "", "", ticked({"g"})};
+    CompileCommand command = compileAllCommand(options, "/p q", {"/p q/A.java", "/p q/shop/B.java"}, "/work",
+                                               SourceEncoding::Utf8);
+    EXPECT_EQ(command.argv, (std::vector<std::string>{"javac", "-g", "-encoding", "UTF-8", "A.java", "shop/B.java",
+                                                      "-sourcepath", "/p q"}));
+    EXPECT_EQ(command.shownName, "\"/p q\"");
+    EXPECT_EQ(command.workingDirectory, "/p q");
+    EXPECT_FALSE(command.argumentFile);
+
+    std::vector<std::string> files;
+    std::size_t length = 0;
+    for (int i = 0; length <= argumentFileAbove; ++i) {
+        files.push_back("/p/folder with a long name/Class" + std::to_string(i) + ".java");
+        length += files.back().size() - 2;
+    }
+    files.push_back("/p/a \"b\\c#.java");
+    command = compileAllCommand(options, "/p", files, "/work", SourceEncoding::Latin1);
+    ASSERT_TRUE(command.argumentFile);
+    const std::string list = command.argumentFile->name();
+    EXPECT_EQ(command.argv, (std::vector<std::string>{"javac", "-g", "-encoding", "ISO-8859-1", "@" + list,
+                                                      "-sourcepath", "/p"}));
+    struct stat st {};
+    ASSERT_EQ(::stat(list.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(list);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_TRUE(text.starts_with("\"folder with a long name/Class0.java\"\n\"folder with a long name/Class1.java\"\n"));
+    EXPECT_TRUE(text.ends_with("\"folder with a long name/Class" + std::to_string(files.size() - 2) +
+                               ".java\"\n\"a \\\"b\\\\c#.java\"\n"));
+    command.argumentFile->remove();
+    EXPECT_NE(::access(list.c_str(), F_OK), 0);
+    // Its last holder's end removes it too.
+    command = compileAllCommand(options, "/p", files, "/work", SourceEncoding::Utf8);
+    const std::string again = command.argumentFile->name();
+    EXPECT_EQ(::access(again.c_str(), F_OK), 0);
+    command.argumentFile.reset();
+    EXPECT_NE(::access(again.c_str(), F_OK), 0);
 }
 
 // javac takes a source only by its ".java" name; anything else it refuses

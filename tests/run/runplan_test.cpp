@@ -137,20 +137,22 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         fs::path source;
         std::string outputDirectory, classPath;
         std::string className, root, classFile;
-        // Where frames' sources are looked for, each against the test's directory.
-        std::vector<std::string> sourceRoots;
+        // Where frames' sources are looked for, and the Class Path field's
+        // entries as java is given them, each against the test's directory.
+        std::vector<std::string> sourceRoots, classPathEntries{};
     } cases[] = {
         {plain, "", "", "Hello", "src", "src/Hello.class", {"src"}},
-        {plain, "", "/lib/x.jar:/lib/y", "Hello", "src", "src/Hello.class", {"src", "/lib/x.jar", "/lib/y"}},
+        {plain, "", "/lib/x.jar:/lib/y", "Hello", "src", "src/Hello.class", {"src", "/lib/x.jar", "/lib/y"},
+         {"/lib/x.jar", "/lib/y"}},
         {plain, (dir / "out").string(), "", "Hello", "out", "out/Hello.class", {"src", "out"}},
         {packaged, "", "", "a.b.Tool", "src", "src/a/b/Tool.class", {"src"}},
-        // A relative output directory is taken from the source's directory,
-        // where the compile runs; so is a relative class path entry, where
-        // the program runs.
-        {packaged, "../classes", "", "a.b.Tool", "src/a/classes", "src/a/classes/a/b/Tool.class",
-         {"src", "src/a/classes"}},
-        {packaged, (dir / "out/").string(), "lib.jar::", "a.b.Tool", "out/", "out/a/b/Tool.class",
-         {"src", "out/", "src/a/b/lib.jar"}},
+        // A relative output directory or class path entry (an empty one
+        // meaning ".") is taken from the source root, where the compile runs.
+        {packaged, "../classes", "", "a.b.Tool", "classes", "classes/a/b/Tool.class", {"src", "classes"}},
+        {packaged, (dir / "out/").string(), "lib.jar::/x", "a.b.Tool", "out/", "out/a/b/Tool.class",
+         {"src", "out/", "src/lib.jar", "/x"}, {"src/lib.jar", "src", "/x"}},
+        // A package its folders do not match: the source's own folder.
+        {file("src/x/Odd.java", "package a.b;"), "", "", "a.b.Odd", "src/x", "src/x/a/b/Odd.class", {"src/x"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.source.string() + " -d " + c.outputDirectory);
@@ -160,12 +162,14 @@ TEST_F(JavaRunFiles, PlansClassPathAndClassFile)
         settings.outputDirectory = c.outputDirectory;
         settings.classPath = c.classPath;
         const RunPlan plan = planRun(settings);
-        const std::string classPath = (dir / c.root).string() + (c.classPath.empty() ? "" : ":" + c.classPath);
+        std::string classPath = (dir / c.root).string();
+        for (const auto &entry : c.classPathEntries)
+            classPath += ":" + (dir / entry).string();
         EXPECT_EQ(plan.argv, (std::vector<std::string>{java, "-classpath", classPath, c.className}));
         EXPECT_EQ(plan.className, c.className);
         EXPECT_EQ(plan.classFile, (dir / c.classFile).string());
         EXPECT_EQ(plan.workingDirectory, c.source.parent_path().string() + "/");
-        EXPECT_EQ(plan.sourceRoot, (dir / "src").string());
+        EXPECT_EQ(plan.sourceRoot, plan.sourceRoots.front());
         std::vector<std::string> roots;
         for (const auto &root : c.sourceRoots)
             roots.push_back((dir / root).string());

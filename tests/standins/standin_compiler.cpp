@@ -3,7 +3,8 @@
 // output and behaviour a real one might produce.
 //
 // It reads directives, one per line, from the file named by its LAST
-// argument (other arguments are ignored, so it accepts any switches). Blank
+// argument, or the one before a closing "-sourcepath DIR" as the workbench
+// adds it (other arguments are ignored, so it accepts any switches). Blank
 // lines and lines starting with '#' are skipped; a CR before the LF is
 // dropped. In TEXT, \n \r \t \\ \0 and \xHH stand for their bytes.
 //
@@ -58,6 +59,7 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -214,9 +216,10 @@ int main(int argc, char **argv)
         writeAll(2, "usage: standin_compiler [switches...] DIRECTIVE-FILE\n");
         return 2;
     }
-    std::ifstream source(argv[argc - 1], std::ios::binary);
+    const int named = argc >= 4 && std::string_view(argv[argc - 2]) == "-sourcepath" ? argc - 3 : argc - 1;
+    std::ifstream source(argv[named], std::ios::binary);
     if (!source) {
-        writeAll(2, std::string("standin_compiler: cannot read ") + argv[argc - 1] + "\n");
+        writeAll(2, std::string("standin_compiler: cannot read ") + argv[named] + "\n");
         return 2;
     }
 

@@ -802,9 +802,11 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     if (previousOutput)
         previousOutput->close();
 
-    const auto command = kestova::compileCommand(
-        compileOptions(), fileNameBytes(editor->Caption()), QDir::currentPath().toStdString(),
-        editor->RichEdit1->Encoding());
+    // The package line as the window holds it, saved or not.
+    const std::string caption = fileNameBytes(editor->Caption());
+    const kestova::SourceRoot root = kestova::sourceRootOf(caption, editor->RichEdit1->Bytes());
+    const auto command = kestova::compileCommand(compileOptions(), caption, root, QDir::currentPath().toStdString(),
+                                                 editor->RichEdit1->Encoding());
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
     QPointer<TMDIChild> target(editor);
@@ -825,6 +827,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     output->SourceName = sourceName;
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
     output->SetCommandLine(QString::fromStdString(command.shownCommand));
+    if (!root.note.empty())
+        output->AddNote(root.note);
     connect(output, &TCompOutForm::QuietlyDone, this, [this](const QString &verdict) { statusBar()->showMessage(verdict); });
     connect(output, &TCompOutForm::MessagesComplete, MarkRegistry,
             [this, output] { MarkRegistry->Publish(output->Diagnostics); });

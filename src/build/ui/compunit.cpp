@@ -50,6 +50,12 @@ void TCompOutForm::SetCommandLine(const QString &line)
     CommandPanel->setAccessibleDescription(line);
 }
 
+void TCompOutForm::AddNote(std::string_view line)
+{
+    RichEdit1->AppendBytes(std::string(line) + "\n");
+    m_noted = true;
+}
+
 TCompOutForm *TCompOutForm::Start(Prompts &prompts, QMdiSubWindow *owner, const std::vector<std::string> &argv,
                                   const std::string &workingDirectory, std::function<void(bool)> afterCompile)
 {
@@ -151,7 +157,7 @@ void TCompOutForm::ReaderDone()
     if (!self)
         return;
     const QString done = SourceName + QStringLiteral(" done compiling.");
-    if (!m_compilerPrinted) {
+    if (!m_compilerPrinted && !m_noted) {
         if (VerdictInBox)
             m_prompts.message(done);
         else

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Prompts;
@@ -51,6 +52,10 @@ public:
     // terminal: shown in the status bar, copied from its context menu.
     QLabel *CommandPanel;
     void SetCommandLine(const QString &line);
+    // A line of ours above the compiler's output, for what the user must
+    // know of this compile; the window then stays open for it to be read,
+    // as with any output. Before the event loop runs, as SourceName.
+    void AddNote(std::string_view line);
 
     // Whether this window's own readers still run.
     bool ReadersRunning() const { return m_readersRunning > 0; }
@@ -99,6 +104,7 @@ private:
     // Whether the compiler printed anything: the verdict goes by this, never
     // by what the window holds, which the user may have typed into.
     bool m_compilerPrinted = false; // main thread only
+    bool m_noted = false;           // whether AddNote put a line in
     // Fed by the job's readers until both streams have finished, then read
     // here.
     std::shared_ptr<kestova::JavacOutputParser> m_parser;

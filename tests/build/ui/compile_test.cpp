@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QTemporaryDir>
@@ -78,6 +79,53 @@ private slots:
         QCOMPARE(prompts->messages, QStringList{use + " done compiling."});
         QVERIFY(QFile::exists(dir->filePath("app/Use.class")));
         QCOMPARE(QDir::currentPath(), here); // the program's own never moves
+    }
+
+    // Main uses classes of its program that were never compiled: javac
+    // finds their sources from the root, also with a class path that does
+    // not hold it, and writes every class file beside its source; the
+    // command line shown says where it ran and with what.
+    void aPackageFindsItsProgramFromTheRoot()
+    {
+        form->findChild<TCompileOptForm *>()->ClassPath->setText(dir->filePath("lib"));
+        dir->write("p/shop/Cart.java", "package shop;\npublic class Cart { util.Money price; }\n");
+        dir->write("p/util/Money.java", "package util;\npublic class Money {}\n");
+        const QString main = dir->write("p/shop/Main.java", "/* the shop */\npackage shop;\nclass Main { Cart c; }\n");
+        const QString root = dir->filePath("p");
+        form->OpenEditor(main, true);
+        item(*form, "CompileItem")->trigger();
+        TCompOutForm *output = form->ActiveEditor() ? nullptr : qobject_cast<TCompOutForm *>(form->ActiveDocument());
+        QVERIFY(output);
+        QCOMPARE(output->Caption(), "Compiling " + main + " ...");
+        QCOMPARE(output->CommandPanel->text(),
+                 "cd " + root + " && javac -classpath " + dir->filePath("lib") + " -encoding UTF-8 " + main +
+                     " -sourcepath " + root);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{main + " done compiling."});
+        for (const char *made : {"p/shop/Main.class", "p/shop/Cart.class", "p/util/Money.class"})
+            QVERIFY2(QFile::exists(dir->filePath(made)), made);
+    }
+
+    // A package line its folders do not match, typed and not saved: the
+    // window says so above what javac printed (nothing here), and stays.
+    void aPackageThatDoesNotMatchItsFoldersIsTold()
+    {
+        const QString odd = dir->write("x/Odd.java", "class Odd {}\n");
+        form->OpenEditor(odd, true);
+        TMDIChild *editor = form->ActiveEditor();
+        editor->RichEdit1->ReplaceRange(0, 0, "package a.b;\n");
+        prompts->answers = {Prompts::Answer::No};
+        item(*form, "CompileItem")->trigger();
+        TCompOutForm *output = editor->Latest<TCompOutForm>();
+        QVERIFY(output);
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{odd + " done compiling.\n\nPossible errors!"});
+        QCOMPARE(QByteArray(output->RichEdit1->Bytes().data(), qsizetype(output->RichEdit1->Bytes().size())),
+                 (odd + ": its package a.b does not match the folders it is in, so its own folder " +
+                  dir->filePath("x") + " is taken as the source root.\n")
+                     .toUtf8());
+        QVERIFY(output->CommandPanel->text().endsWith(" -sourcepath " + dir->filePath("x")));
+        QVERIFY(QFile::exists(dir->filePath("x/Odd.class")));
     }
 
     void errorsStayInTheWindow()

@@ -260,9 +260,9 @@ private slots:
         TCompOutForm *output = compileWithNeighbour("two files", helper);
         QVERIFY(output);
         TRichEdit *out = output->RichEdit1;
-        // javac names the neighbour relative to the compile's directory.
+        // javac names the neighbour by its place on the source path.
         const long location = lineHolding(out, "  location: class String");
-        QVERIFY(lineHolding(out, "./Helper.java:3: error: cannot find symbol") >= 0);
+        QVERIFY(lineHolding(out, (helper + ":3: error: cannot find symbol").toUtf8()) >= 0);
         QCOMPARE(form->Documents().size(), 2);
         mdiArea()->setActiveSubWindow(output);
         out->SetSelection(send(out, QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(location)), 0);
@@ -321,7 +321,7 @@ private slots:
         next->trigger(); // into the neighbour, opened from disk
         QCOMPARE(place(), QStringLiteral("Helper.java:3:19"));
         QCOMPARE(QFileInfo(form->ActiveEditor()->Caption()).canonicalFilePath(), QFileInfo(helper).canonicalFilePath());
-        QCOMPARE(outputMark(), lineHolding(output->RichEdit1, "./Helper.java:3: error"));
+        QCOMPARE(outputMark(), lineHolding(output->RichEdit1, (helper + ":3: error").toUtf8()));
         QCOMPARE(list->Current(), 2);
         QCOMPARE(TEditorMarks::Of(form->ActiveEditor()->RichEdit1)->Count(), 1); // opened with its mark
         // Past the last: a beep, nothing moves; the walk goes on from the

@@ -128,7 +128,8 @@ private slots:
     }
 
     // `package a.b;` runs as a.b.Tool with its source root and the Class
-    // Path field on the class path, in the source's directory.
+    // Path field on the class path, in the source's directory; a relative
+    // output directory is read from the root, where the compile runs.
     void packagedClassRunsWithItsRoot()
     {
         const QString source =
@@ -136,7 +137,7 @@ private slots:
                                              "  System.out.println(Tool.class.getName() + \" \" + System.getProperty(\"java.class.path\")\n"
                                              "    + \" \" + System.getProperty(\"user.dir\")); } }\n");
         options()->ClassPath->setText(QStringLiteral("/nowhere/lib.jar"));
-        options()->DirectoryPath->setText(QStringLiteral("../../classes"));
+        options()->DirectoryPath->setText(QStringLiteral("classes"));
         TRunOutForm *out = run(source);
         QVERIFY(out);
         QTRY_VERIFY_WITH_TIMEOUT(!out->Running(), javaTimeout);
