@@ -19,8 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <sys/resource.h>
 
 class ScriptedPrompts final : public Prompts {
 public:
@@ -159,6 +161,20 @@ inline QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+}
+
+// Runs `act` with a file-size limit of `bytes`, so a longer write fails part
+// way; its signal, as the program starts with it, must not end the program.
+inline void withFileSizeLimit(rlim_t bytes, const std::function<void()> &act)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = signal(SIGXFSZ, SIG_DFL);
+    rlimit small{bytes, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    act();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
 }
 
 inline void writeAll(const QString &path, const QByteArray &bytes)

@@ -24,6 +24,7 @@ EditorSettings editorSettingsFrom(const SettingValues &values)
     settings.indentWithTabs = readSwitch(values, Setting::IndentWithTabs);
     settings.reopenFiles = readSwitch(values, Setting::ReopenFiles);
     settings.verdictBox = readSwitch(values, Setting::VerdictBox);
+    settings.saveBeforeCompile = readSwitch(values, Setting::SaveBeforeCompile);
     settings.moreSwitches = values.text(Setting::MoreSwitches);
     return settings;
 }
@@ -36,6 +37,7 @@ void storeEditorSettings(SettingValues &values, const EditorSettings &settings)
     values.set(Setting::IndentWithTabs, settings.indentWithTabs ? 1 : 0);
     values.set(Setting::ReopenFiles, settings.reopenFiles ? 1 : 0);
     values.set(Setting::VerdictBox, settings.verdictBox ? 1 : 0);
+    values.set(Setting::SaveBeforeCompile, settings.saveBeforeCompile ? 1 : 0);
     values.set(Setting::MoreSwitches, settings.moreSwitches);
 }
 

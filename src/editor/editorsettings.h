@@ -20,6 +20,9 @@ struct EditorSettings {
     // The compile's verdict comes in a box; else in its window's status bar
     // and caption only.
     bool verdictBox = true;
+    // Compile and Compile All first save every changed editor window of
+    // the program (its files under the same source root); else Compile asks.
+    bool saveBeforeCompile = true;
     // Words javac gets after the Java options' switches ([Build] section).
     std::string moreSwitches{};
 

@@ -1,5 +1,7 @@
 #include "files/caption.h"
 
+#include <algorithm>
+
 namespace kestova {
 
 std::string directoryPart(std::string_view caption)
@@ -21,6 +23,13 @@ std::string className(std::string_view caption)
     if (dot != std::string::npos)
         name.resize(dot);
     return name;
+}
+
+bool isNewDocumentName(std::string_view caption)
+{
+    if (!caption.starts_with("NONAME") || caption.size() == 6)
+        return false;
+    return std::all_of(caption.begin() + 6, caption.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace kestova

@@ -19,4 +19,8 @@ std::string namePart(std::string_view caption);
 // "Hello", "Hello.old.java" gives "Hello.old".
 std::string className(std::string_view caption);
 
+// Whether the caption is one a new document gets, "NONAME" and its number:
+// no file of the user's.
+bool isNewDocumentName(std::string_view caption);
+
 } // namespace kestova

@@ -140,6 +140,14 @@ bool isJavaSource(std::string_view name)
     return last.size() > 5 && last.ends_with(".java");
 }
 
+bool isUnderRoot(std::string_view fileName, std::string_view root)
+{
+    const std::string file = fs::absolute(fs::path(fileName)).lexically_normal().native();
+    const std::string folder = fs::path(root).lexically_normal().native();
+    return file.starts_with(folder) &&
+           (folder.ends_with('/') || (file.size() > folder.size() && file[folder.size()] == '/'));
+}
+
 JavaFiles javaFilesUnder(const std::string &root, const std::string &skipped)
 {
     JavaFiles result;

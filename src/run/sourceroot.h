@@ -40,6 +40,10 @@ SourceRoot sourceRootOf(std::string_view fileName, std::string_view text);
 // Anything else javac refuses as an "invalid flag".
 bool isJavaSource(std::string_view name);
 
+// Whether the file `fileName` (absolute, or from the program's own
+// directory) lies in the folder `root` (absolute) or below it.
+bool isUnderRoot(std::string_view fileName, std::string_view root);
+
 inline constexpr std::size_t maxJavaFiles = 10000;
 
 struct JavaFiles {

@@ -30,6 +30,8 @@ constexpr SettingDef table[] = {
     {Setting::VerdictBox, "Editor", "VerdictBox", SettingKind::Integer, "", 1},
     // How much of a run's output its window keeps; runplan.h reads it.
     {Setting::MaxRunOutputMB, "Editor", "MaxRunOutputMB", SettingKind::Integer, "", 256},
+    // Compile and Compile All save the program's changed files first.
+    {Setting::SaveBeforeCompile, "Editor", "SaveBeforeCompile", SettingKind::Integer, "", 1},
     // Words javac gets after the Java options' switches, as a shell splits them.
     {Setting::MoreSwitches, "Build", "MoreSwitches", SettingKind::Text, "", 0},
     // The editor windows open at Exit, and the files opened last, newest

@@ -35,6 +35,7 @@ enum class Setting {
     ReopenFiles,
     VerdictBox,
     MaxRunOutputMB,
+    SaveBeforeCompile,
     MoreSwitches,
     SessionFiles,
     RecentFiles,

@@ -114,6 +114,10 @@ TEST(Caption, Parts)
         EXPECT_EQ(namePart(c.caption), c.name) << c.caption;
         EXPECT_EQ(className(c.caption), c.className) << c.caption;
     }
+    for (const char *fresh : {"NONAME1", "NONAME12"})
+        EXPECT_TRUE(isNewDocumentName(fresh)) << fresh;
+    for (const char *named : {"NONAME", "NONAME1.java", "/home/u/NONAME1", "noname1", "NONAMEx"})
+        EXPECT_FALSE(isNewDocumentName(named)) << named;
 }
 
 class RunCommand : public ::testing::Test {

@@ -52,6 +52,21 @@ TEST(SourceRoot, FromNameAndText)
     }
 }
 
+TEST(SourceRoot, FilesUnderIt)
+{
+    const std::string here = fs::current_path().native();
+    const struct {
+        std::string file, root;
+        bool under;
+    } cases[] = {
+        {"/p/A.java", "/p", true},       {"/p/shop/x/A.txt", "/p", true}, {"/p/../q/A.java", "/p", false},
+        {"/pq/A.java", "/p", false},     {"/p", "/p", false},             {"/A.java", "/", true},
+        {"Main.java", here, true},       {"/p/A.java", "/p/", true},      {"/my dir/A.java", "/my dir", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isUnderRoot(c.file, c.root), c.under) << c.file << " in " << c.root;
+}
+
 class JavaFilesTree : public ::testing::Test {
 protected:
     void SetUp() override

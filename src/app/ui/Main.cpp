@@ -24,6 +24,7 @@
 #include "editor/ui/RichEdit.h"
 #include "app/commands.h"
 #include "base/errors.h"
+#include "files/caption.h"
 #include "files/disksnapshot.h"
 #include "files/savefile.h"
 #include "files/ui/FileName.h"
@@ -788,23 +789,17 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
         m_prompts.message(QStringLiteral("Only Java sources can be compiled."));
         return false;
     }
-    if (editor->RichEdit1->Modified()) {
-        const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
-                                              QStringLiteral("  Save changes before compiling?"));
-        if (answer == Prompts::Answer::Cancel)
-            return false;
-        if (answer == Prompts::Answer::Yes && !editor->Save())
-            return false;
-    }
+    // The package line as the window holds it, saved or not.
+    const std::string caption = fileNameBytes(editor->Caption());
+    const kestova::SourceRoot root = kestova::sourceRootOf(caption, editor->RichEdit1->Bytes());
+    if (!saveBeforeCompiling(editor, root.root))
+        return false;
     // The marks of this file go, and those its previous compile left in others.
     TCompOutForm *previousOutput = editor->Latest<TCompOutForm>();
     MarkRegistry->Withdraw(editor, previousOutput ? previousOutput->Diagnostics : nullptr);
     if (previousOutput)
         previousOutput->close();
 
-    // The package line as the window holds it, saved or not.
-    const std::string caption = fileNameBytes(editor->Caption());
-    const kestova::SourceRoot root = kestova::sourceRootOf(caption, editor->RichEdit1->Bytes());
     const auto command = kestova::compileCommand(compileOptions(), caption, root, QDir::currentPath().toStdString(),
                                                  editor->RichEdit1->Encoding());
     const QString sourceName = QString::fromStdString(command.shownName);
@@ -834,6 +829,30 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
             [this, output] { MarkRegistry->Publish(output->Diagnostics); });
     addChild(output);
     return true;
+}
+
+bool TMainForm::saveBeforeCompiling(TMDIChild *editor, const std::string &root)
+{
+    if (kestova::editorSettingsFrom(m_settings).saveBeforeCompile) {
+        // The program is what javac may read, the file being compiled among
+        // it: saved without a question, as the setting asks.
+        for (TDocumentWindow *document : Documents()) {
+            auto *other = qobject_cast<TMDIChild *>(document);
+            if (!other || !other->RichEdit1->Modified())
+                continue;
+            const std::string name = fileNameBytes(other->Caption());
+            if (!kestova::isNewDocumentName(name) && kestova::isUnderRoot(name, root) && !other->Save())
+                return false;
+        }
+        return true;
+    }
+    if (!editor->RichEdit1->Modified())
+        return true;
+    const auto answer = m_prompts.confirm(editor->Caption() + QStringLiteral(" has been modified.") +
+                                          QStringLiteral("  Save changes before compiling?"));
+    if (answer == Prompts::Answer::Cancel)
+        return false;
+    return answer == Prompts::Answer::No || editor->Save();
 }
 
 kestova::RunSettings TMainForm::runSettings(const TMDIChild *editor) const

@@ -153,6 +153,13 @@ private:
     // once it has ended otherwise. False when the user cancelled at the
     // question about saving.
     bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {});
+    // What a compile of `editor`'s program, whose source root is `root`,
+    // saves first: with SaveBeforeCompile every changed editor window whose
+    // file is under the root (never a NONAMEn), else the editor's own if the
+    // user says so. False when the compile must not start: the user
+    // cancelled, or kept another program's change to a file. A save that
+    // fails throws its own message.
+    bool saveBeforeCompiling(TMDIChild *editor, const std::string &root);
     kestova::RunSettings runSettings(const TMDIChild *editor) const;
     kestova::RunPlan runPlan(const TMDIChild *editor) const;
     // Starts the editor window's class in a new output window.

@@ -49,12 +49,14 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     compiler->setAccessibleName(QStringLiteral("Compiler"));
     auto *compilerForm = new QFormLayout(compiler);
     compilerForm->addRow(QStringLiteral("&More switches:"), MoreSwitchesEdit);
+    SaveBeforeCompileBox = box(QStringLiteral("Save all files before compiling"), QStringLiteral("SaveBeforeCompileBox"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEditorOptionsForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TEditorOptionsForm::reject);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(compiler);
+    layout->addWidget(SaveBeforeCompileBox);
     layout->addWidget(buttons);
 }
 
@@ -68,6 +70,7 @@ void TEditorOptionsForm::Load(const kestova::SettingValues &values)
     ReopenFilesBox->setChecked(settings.reopenFiles);
     VerdictBoxBox->setChecked(settings.verdictBox);
     MoreSwitchesEdit->setText(QString::fromStdString(settings.moreSwitches));
+    SaveBeforeCompileBox->setChecked(settings.saveBeforeCompile);
 }
 
 void TEditorOptionsForm::Store(kestova::SettingValues &values) const
@@ -80,5 +83,6 @@ void TEditorOptionsForm::Store(kestova::SettingValues &values) const
     settings.reopenFiles = ReopenFilesBox->isChecked();
     settings.verdictBox = VerdictBoxBox->isChecked();
     settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
+    settings.saveBeforeCompile = SaveBeforeCompileBox->isChecked();
     kestova::storeEditorSettings(values, settings);
 }

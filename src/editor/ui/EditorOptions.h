@@ -27,4 +27,5 @@ public:
     QCheckBox *ReopenFilesBox;
     QCheckBox *VerdictBoxBox;
     QLineEdit *MoreSwitchesEdit;
+    QCheckBox *SaveBeforeCompileBox;
 };

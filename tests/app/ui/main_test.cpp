@@ -21,12 +21,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 class MainTest : public QObject {
@@ -295,16 +293,7 @@ private slots:
         editor()->RichEdit1->ReplaceRange(0, 0, QByteArray(64 * 1024, 'x').toStdString());
         QVERIFY(editor()->RichEdit1->Modified());
 
-        // A file-size limit makes the write fail part way; its signal, as
-        // the program starts with it, must not end the program.
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        auto oldHandler = signal(SIGXFSZ, SIG_DFL);
-        rlimit small{4096, old.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &small);
-        item(*form, "FileSaveItem")->trigger();
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
+        withFileSizeLimit(4096, [&] { item(*form, "FileSaveItem")->trigger(); });
 
         QCOMPARE(prompts->errors, QStringList{"Cannot create file " + path("keep.txt") + "."});
         QCOMPARE(readAll(path("keep.txt")), QByteArray("precious"));

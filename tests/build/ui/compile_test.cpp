@@ -4,6 +4,7 @@
 #include "app/ui/Main.h"
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
+#include "editor/ui/EditorOptions.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -36,6 +37,20 @@ private slots:
     {
         form.reset();
         dir.reset();
+    }
+
+    // Sets the Editor Options' box for saving before compiling, as a user does.
+    void setSaveBeforeCompile(bool on)
+    {
+        prompts->modals.push_back([on](QDialog &d) {
+            auto *box = qobject_cast<TEditorOptionsForm *>(&d)->SaveBeforeCompileBox;
+            if (box->accessibleName() != QStringLiteral("Save all files before compiling") || !box->isChecked())
+                return false; // named otherwise, or off by default: nothing set
+            box->setChecked(on);
+            return true;
+        });
+        item(*form, "EditorOptionsItem")->trigger();
+        QVERIFY(readAll(dir->filePath("TOLVANE.INI")).contains(on ? "\nSaveBeforeCompile=1\n" : "\nSaveBeforeCompile=0\n"));
     }
 
     void nothingToCompileWithoutWindows()
@@ -110,6 +125,7 @@ private slots:
     // window says so above what javac printed (nothing here), and stays.
     void aPackageThatDoesNotMatchItsFoldersIsTold()
     {
+        setSaveBeforeCompile(false);
         const QString odd = dir->write("x/Odd.java", "class Odd {}\n");
         form->OpenEditor(odd, true);
         TMDIChild *editor = form->ActiveEditor();
@@ -128,8 +144,74 @@ private slots:
         QVERIFY(QFile::exists(dir->filePath("x/Odd.class")));
     }
 
+    // On, as it is by default: every changed window of the program is saved
+    // without a question, so javac reads what the user sees; a file outside
+    // the root and a new document (even one whose name would fall under the
+    // root) stay as they are.
+    void changedFilesOfTheProgramAreSavedFirst()
+    {
+        const QString cart = dir->write("p/shop/Cart.java", "package shop;\npublic class Cart {}\n");
+        const QString main = dir->write("p/shop/Main.java", "package shop;\nclass Main { int n = new Cart().count(); }\n");
+        const QString other = dir->write("q/Other.java", "class Other {}\n");
+        const QString here = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir->filePath("p")));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(here); });
+        form->OpenEditor(other, true);
+        TMDIChild *otherEditor = form->ActiveEditor();
+        otherEditor->RichEdit1->ReplaceRange(0, 0, "final ");
+        item(*form, "FileNewItem")->trigger();
+        TMDIChild *fresh = form->ActiveEditor();
+        fresh->RichEdit1->ReplaceRange(0, 0, "class Fresh {}\n");
+        form->OpenEditor(cart, true);
+        TMDIChild *cartEditor = form->ActiveEditor();
+        const std::string counted = "package shop;\npublic class Cart { int count() { return 1; } }\n";
+        cartEditor->RichEdit1->ReplaceRange(0, cartEditor->RichEdit1->Length(), counted);
+        form->OpenEditor(main, true);
+        TMDIChild *mainEditor = form->ActiveEditor();
+        mainEditor->RichEdit1->ReplaceRange(0, 0, "// sold\n");
+
+        item(*form, "CompileItem")->trigger();
+        QVERIFY(prompts->questions.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{main + " done compiling."});
+        QCOMPARE(readAll(cart), QByteArray::fromStdString(counted));
+        QVERIFY(readAll(main).startsWith("// sold\npackage shop;"));
+        QVERIFY(!cartEditor->RichEdit1->Modified() && !mainEditor->RichEdit1->Modified());
+        QCOMPARE(readAll(other), QByteArray("class Other {}\n"));
+        QVERIFY(otherEditor->RichEdit1->Modified());
+        QVERIFY(fresh->RichEdit1->Modified());
+        QVERIFY(!QFile::exists(dir->filePath("p/" + fresh->Caption())));
+    }
+
+    // A save that fails stops the compile with the save's own message; the
+    // file on disk stays whole, its window changed.
+    void aSaveThatFailsStopsTheCompile()
+    {
+        const QString cart = dir->write("p/Cart.java", "public class Cart {}\n");
+        const QString main = dir->write("p/Main.java", "class Main { Cart c; }\n");
+        form->OpenEditor(cart, true);
+        TMDIChild *cartEditor = form->ActiveEditor();
+        cartEditor->RichEdit1->ReplaceRange(0, 0, "//" + std::string(64 * 1024, 'x') + "\n");
+        form->OpenEditor(main, true);
+        TMDIChild *mainEditor = form->ActiveEditor();
+        mainEditor->RichEdit1->ReplaceRange(0, 0, "// ok\n");
+        const int readers = RunningReaders;
+        // The long file's write fails part way.
+        withFileSizeLimit(4096, [&] { item(*form, "CompileItem")->trigger(); });
+
+        QCOMPARE(prompts->errors, QStringList{"Cannot create file " + cart + "."});
+        QVERIFY(prompts->messages.isEmpty() && prompts->questions.isEmpty());
+        QVERIFY(!mainEditor->Latest<TCompOutForm>());
+        QCOMPARE(RunningReaders, readers);
+        QCOMPARE(readAll(cart), QByteArray("public class Cart {}\n"));
+        QVERIFY(cartEditor->RichEdit1->Modified());
+        QVERIFY(!QFile::exists(dir->filePath("p/Main.class")));
+    }
+
+    // With saving before compiling off, Compile asks about the file's changes.
     void errorsStayInTheWindow()
     {
+        setSaveBeforeCompile(false);
         const QString source = dir->write("Broken.java", "public class Broken { int x = ; }\n");
         form->OpenEditor(source, true);
         form->ActiveEditor()->RichEdit1->ReplaceRange(0, 0, " ");
