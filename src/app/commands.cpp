@@ -41,6 +41,8 @@ constexpr MenuItemDef javaItems[] = {
     {"JavaErrorSeparator", "-", "", std::nullopt},
     {"NextErrorItem", "Next Error", "Go to the next compiler message", Command::NextError, "F8"},
     {"PreviousErrorItem", "Previous Error", "Go to the previous compiler message", Command::PreviousError, "Shift+F8"},
+    {"CompileAllSeparator", "-", "", std::nullopt},
+    {"CompileAllItem", "Compile All", "Compile every Java file of the program", Command::CompileAll, "Shift+F9"},
 };
 constexpr MenuItemDef runItems[] = {
     {"BrowserItem", "Browser", "", Command::Browser},

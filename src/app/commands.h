@@ -45,8 +45,9 @@ enum class Command {
     EditorOptions,
     TestCases,
     Interactions,
+    CompileAll,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::Interactions) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::CompileAll) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {

@@ -148,10 +148,10 @@ bool isUnderRoot(std::string_view fileName, std::string_view root)
            (folder.ends_with('/') || (file.size() > folder.size() && file[folder.size()] == '/'));
 }
 
-JavaFiles javaFilesUnder(const std::string &root, const std::string &skipped)
+JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory)
 {
     JavaFiles result;
-    fs::path skip = fs::path(skipped).lexically_normal();
+    fs::path skip = outputDirectory.empty() ? fs::path() : (fs::path(root) / outputDirectory).lexically_normal();
     if (!skip.has_filename())
         skip = skip.parent_path();
     collect(fs::path(root), skip, result.files);

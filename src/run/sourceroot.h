@@ -53,10 +53,11 @@ struct JavaFiles {
 
 // The Java sources under `root` (absolute), sorted by their folders' and
 // names' bytes, folder by folder; hidden files and folders (a name starting
-// with ".") and the folder `skipped` (the output directory, absolute; empty
-// for none) are left out, and so are folders that cannot be read. Folder
-// links are not followed, so no loop can hold the walk.
-JavaFiles javaFilesUnder(const std::string &root, const std::string &skipped);
+// with ".") and the output directory (the Directory Path field: relative to
+// the root, where the compile runs, or absolute; empty for none) are left
+// out, and so are folders that cannot be read. Folder links are not
+// followed, so no loop can hold the walk.
+JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory);
 
 // The line that says the limit left files out.
 std::string moreJavaFilesText(std::string_view root);

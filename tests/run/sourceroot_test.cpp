@@ -101,6 +101,7 @@ TEST_F(JavaFilesTree, SortedWithoutHiddenAndOutput)
     JavaFiles found = javaFilesUnder(dir.native(), (dir / "out/").native());
     EXPECT_EQ(found.files, expected);
     EXPECT_FALSE(found.more);
+    EXPECT_EQ(javaFilesUnder(dir.native(), "out").files, expected); // from the root
     // Without an output directory its files count.
     found = javaFilesUnder(dir.native(), "");
     EXPECT_NE(std::find(found.files.begin(), found.files.end(), (dir / "out/a/O.java").native()), found.files.end());

@@ -287,6 +287,7 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::EditorOptions: return &TMainForm::EditorOptionsItemClick;
     case Command::TestCases: return &TMainForm::TestCasesItemClick;
     case Command::Interactions: return &TMainForm::InteractionsItemClick;
+    case Command::CompileAll: return &TMainForm::CompileAllItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -357,6 +358,7 @@ void TMainForm::UpdateMenuItems()
         ->setEnabled((output && output->Running()) || (tests && tests->Running()) ||
                      (interactions && interactions->Running()));
     m_items.value(QStringLiteral("TestCasesItem"))->setEnabled(any);
+    m_items.value(QStringLiteral("CompileAllItem"))->setEnabled(any);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -782,7 +784,18 @@ void TMainForm::CompileItemClick()
     compile(editor, {});
 }
 
-bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure)
+void TMainForm::CompileAllItemClick()
+{
+    TMDIChild *editor = ActiveEditor();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to compile!"));
+        return;
+    }
+    compile(editor, {}, {}, true);
+}
+
+bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure,
+                        bool wholeProgram)
 {
     editor->RefuseWhileLoading();
     if (!kestova::isJavaSource(editor->Caption().toStdString())) {
@@ -800,14 +813,31 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     if (previousOutput)
         previousOutput->close();
 
-    const auto command = kestova::compileCommand(compileOptions(), caption, root, QDir::currentPath().toStdString(),
-                                                 editor->RichEdit1->Encoding());
+    const kestova::CompileOptions options = compileOptions();
+    std::vector<std::string> notes;
+    if (!root.note.empty())
+        notes.push_back(root.note);
+    kestova::CompileCommand command;
+    if (wholeProgram) {
+        const kestova::JavaFiles program = kestova::javaFilesUnder(root.root, options.directoryPath);
+        if (program.more)
+            notes.push_back(kestova::moreJavaFilesText(root.root));
+        // One encoding for all: the one the active file is shown in.
+        command = kestova::compileAllCommand(options, root.root, program.files, QDir::currentPath().toStdString(),
+                                             editor->RichEdit1->Encoding());
+    } else {
+        command = kestova::compileCommand(options, caption, root, QDir::currentPath().toStdString(),
+                                          editor->RichEdit1->Encoding());
+    }
     const QString sourceName = QString::fromStdString(command.shownName);
     QPointer<TMainForm> self(this);
     QPointer<TMDIChild> target(editor);
     TCompOutForm *output = TCompOutForm::Start(
         m_prompts, editor, command.argv, command.workingDirectory,
-        [self, target, afterSuccess, afterFailure](bool succeeded) {
+        [self, target, afterSuccess, afterFailure, list = command.argumentFile](bool succeeded) {
+            // javac has read the list of files long since.
+            if (list)
+                list->remove();
             if (!self)
                 return;
             self->UpdateMenuItems();
@@ -822,8 +852,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     output->SourceName = sourceName;
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
     output->SetCommandLine(QString::fromStdString(command.shownCommand));
-    if (!root.note.empty())
-        output->AddNote(root.note);
+    for (const std::string &note : notes)
+        output->AddNote(note);
     connect(output, &TCompOutForm::QuietlyDone, this, [this](const QString &verdict) { statusBar()->showMessage(verdict); });
     connect(output, &TCompOutForm::MessagesComplete, MarkRegistry,
             [this, output] { MarkRegistry->Publish(output->Diagnostics); });

@@ -132,6 +132,7 @@ private:
     void JavaOptions1Click();
     void BrowserItemClick();
     void CompileItemClick();
+    void CompileAllItemClick();
     void SearchItemClick();
     void ReplaceItemClick();
     void InterpreterItemClick();
@@ -148,11 +149,13 @@ private:
     // Shows the active source's Test Cases window and runs every case.
     void TestCasesItemClick();
 
-    // Compiles the editor window's document as Compile does, then calls
-    // afterSuccess once the compiler has ended with success, afterFailure
-    // once it has ended otherwise. False when the user cancelled at the
-    // question about saving.
-    bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {});
+    // Compiles the editor window's document as Compile does, or with
+    // wholeProgram every Java file under its source root as Compile All
+    // does, then calls afterSuccess once the compiler has ended with
+    // success, afterFailure once it has ended otherwise. False when the
+    // user cancelled at the question about saving.
+    bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {},
+                 bool wholeProgram = false);
     // What a compile of `editor`'s program, whose source root is `root`,
     // saves first: with SaveBeforeCompile every changed editor window whose
     // file is under the root (never a NONAMEn), else the editor's own if the

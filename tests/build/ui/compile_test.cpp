@@ -5,6 +5,8 @@
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
 #include "editor/ui/EditorOptions.h"
+#include "diagnostics/ui/DiagnosticList.h"
+#include "diagnostics/ui/EditorMarks.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -206,6 +208,94 @@ private slots:
         QCOMPARE(readAll(cart), QByteArray("public class Cart {}\n"));
         QVERIFY(cartEditor->RichEdit1->Modified());
         QVERIFY(!QFile::exists(dir->filePath("p/Main.class")));
+    }
+
+    // Compile All: one javac call over every Java file under the active
+    // file's root, named from there, hidden folders left out; the one output
+    // window counts and marks the errors of both files, and Next Error walks
+    // them in javac's order.
+    void compileAllMarksAndWalksEveryFile()
+    {
+        QAction *all = item(*form, "CompileAllItem");
+        QCOMPARE(all->text(), QStringLiteral("Compile All"));
+        QCOMPARE(all->statusTip(), QStringLiteral("Compile every Java file of the program"));
+        QCOMPARE(all->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F9));
+        QStringList java;
+        for (QAction *a : menu(*form, "Java1")->actions())
+            java << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(java, (QStringList{"Compile", "Java Options", "-", "Next Error", "Previous Error", "-", "Compile All"}));
+        QVERIFY(!all->isEnabled()); // no window yet
+
+        const QString main = dir->write("p q/shop/Main.java", "package shop;\n"
+                                                               "public class Main {\n"
+                                                               "    int n = \"x\".lenght();\n"
+                                                               "}\n");
+        const QString tax = dir->write("p q/util/Tax.java", "package util;\n"
+                                                             "public class Tax { int rate = true; }\n");
+        dir->write("p q/util/Fine.java", "package util;\npublic class Fine {}\n");
+        dir->write("p q/.old/Broken.java", "class Broken { int x = ; }\n");
+        const QString root = dir->filePath("p q");
+        form->OpenEditor(tax, true);
+        TMDIChild *taxEditor = form->ActiveEditor();
+        form->OpenEditor(main, true);
+        TMDIChild *mainEditor = form->ActiveEditor();
+        QVERIFY(all->isEnabled());
+        all->trigger();
+        TCompOutForm *output = mainEditor->Latest<TCompOutForm>();
+        QVERIFY(output);
+        QCOMPARE(output->Caption(), "Compiling \"" + root + "\" ...");
+        QCOMPARE(output->CommandPanel->text(), "cd '" + root +
+                                                   "' && javac -encoding UTF-8 shop/Main.java util/Fine.java "
+                                                   "util/Tax.java -sourcepath '" + root + "'");
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{"\"" + root + "\" done compiling.\n\nPossible errors!"});
+        QCOMPARE(output->Caption(), "\"" + root + "\" done compiling.Possible errors!");
+        QCOMPARE(output->PanelText(1), QStringLiteral("2 errors"));
+        QTRY_COMPARE(TEditorMarks::Of(mainEditor->RichEdit1)->Count(), 1);
+        QCOMPARE(TEditorMarks::Of(taxEditor->RichEdit1)->Count(), 1);
+
+        const auto place = [&] {
+            TMDIChild *at = form->ActiveEditor();
+            const auto [line, column] = at ? at->RichEdit1->CaretLineColumn() : std::pair<long long, long long>{};
+            return QStringLiteral("%1:%2:%3").arg(at ? QFileInfo(at->Caption()).fileName() : "-").arg(line).arg(column);
+        };
+        QAction *next = item(*form, "NextErrorItem");
+        form->findChild<QMdiArea *>()->setActiveSubWindow(mainEditor);
+        next->trigger();
+        QCOMPARE(place(), QStringLiteral("Main.java:3:16"));
+        next->trigger();
+        QCOMPARE(place(), QStringLiteral("Tax.java:2:31"));
+        QCOMPARE(form->ActiveEditor(), taxEditor);
+        next->trigger();
+        QCOMPARE(prompts->beeps, 1); // past the last
+        item(*form, "PreviousErrorItem")->trigger();
+        QCOMPARE(place(), QStringLiteral("Main.java:3:16"));
+    }
+
+    // More names than a command line holds well: javac reads them from a
+    // private list file, which is gone once the compile has ended.
+    void compileAllOfManyFilesReadsThemFromAList()
+    {
+        QDir(dir->path()).mkpath("tmp");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", dir->filePath("tmp").toUtf8());
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", tmp); });
+        const QString folder = "prog/" + QString(100, 'f') + " \"#\\";
+        for (int i = 0; i < 700; ++i)
+            dir->write(QStringLiteral("%1/C%2.java").arg(folder).arg(i), QStringLiteral("class C%1 {}\n").arg(i).toUtf8());
+        form->OpenEditor(dir->write("prog/Main.java", "class Main {}\n"), true);
+        item(*form, "CompileAllItem")->trigger();
+        TCompOutForm *output = form->ActiveEditor() ? nullptr : qobject_cast<TCompOutForm *>(form->ActiveDocument());
+        QVERIFY(output);
+        const QStringList lists = QDir(dir->filePath("tmp")).entryList(QDir::Files);
+        QCOMPARE(lists.size(), 1);
+        QVERIFY2(output->CommandPanel->text().contains(" @" + dir->filePath("tmp/" + lists.at(0)) + " -sourcepath "),
+                 qPrintable(output->CommandPanel->text()));
+        QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
+        QCOMPARE(prompts->messages, QStringList{dir->filePath("prog") + " done compiling."});
+        QVERIFY(QFile::exists(dir->filePath(folder + "/C0.class")));
+        QVERIFY(QFile::exists(dir->filePath(folder + "/C699.class")));
+        QTRY_COMPARE(QDir(dir->filePath("tmp")).entryList(QDir::Files), QStringList());
     }
 
     // With saving before compiling off, Compile asks about the file's changes.
