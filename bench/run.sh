@@ -104,6 +104,12 @@ prog_ms=$(awk '$1 == "program" {print $2}' "$work/latency" | median)
 awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
   printf "compile Hello.java: %.0f ms from the program vs %.0f ms from a shell: overhead %.1f%% of javac (goal < 5%%)\n", p, s, (p-s)/s*100 }'
 
+# Compile All over 500 generated classes in ten packages, from the command
+# to the verdict, against the same javac command line from a shell; the two
+# take turns in one process, seven runs each.
+cmake --build "$build" --target bench_compileall >/dev/null
+"$build/bench/bench_compileall" 500 7 2>/dev/null
+
 # Diagnostics: javac's output for 10,000 type errors, captured once and
 # replayed by the stand-in compiler, shown with messages read (colours,
 # message list) and without, in the same window; then Next Error through them.
