@@ -866,14 +866,9 @@ bool TMainForm::saveBeforeCompiling(TMDIChild *editor, const std::string &root)
     if (kestova::editorSettingsFrom(m_settings).saveBeforeCompile) {
         // The program is what javac may read, the file being compiled among
         // it: saved without a question, as the setting asks.
-        for (TDocumentWindow *document : Documents()) {
-            auto *other = qobject_cast<TMDIChild *>(document);
-            if (!other || !other->RichEdit1->Modified())
-                continue;
-            const std::string name = fileNameBytes(other->Caption());
-            if (!kestova::isNewDocumentName(name) && kestova::isUnderRoot(name, root) && !other->Save())
+        for (TMDIChild *changed : changedProgramFiles(root))
+            if (!changed->Save())
                 return false;
-        }
         return true;
     }
     if (!editor->RichEdit1->Modified())
@@ -883,6 +878,30 @@ bool TMainForm::saveBeforeCompiling(TMDIChild *editor, const std::string &root)
     if (answer == Prompts::Answer::Cancel)
         return false;
     return answer == Prompts::Answer::No || editor->Save();
+}
+
+QList<TMDIChild *> TMainForm::changedProgramFiles(const std::string &root) const
+{
+    QList<TMDIChild *> changed;
+    for (TDocumentWindow *document : Documents()) {
+        auto *editor = qobject_cast<TMDIChild *>(document);
+        if (!editor || !editor->RichEdit1->Modified())
+            continue;
+        const std::string name = fileNameBytes(editor->Caption());
+        if (!kestova::isNewDocumentName(name) && kestova::isUnderRoot(name, root))
+            changed.append(editor);
+    }
+    return changed;
+}
+
+bool TMainForm::runsAsCompiled(const TMDIChild *editor, const kestova::RunPlan &plan) const
+{
+    if (editor->RichEdit1->Modified() || kestova::needsCompile(fileNameBytes(editor->Caption()), plan.classFile))
+        return false;
+    // A change in another window of the program is compiled in, as the
+    // compile saves it first.
+    return !kestova::editorSettingsFrom(m_settings).saveBeforeCompile ||
+           changedProgramFiles(plan.sourceRoot).isEmpty();
 }
 
 kestova::RunSettings TMainForm::runSettings(const TMDIChild *editor) const
@@ -931,7 +950,7 @@ void TMainForm::RunInOutputWindowItemClick()
         return;
     }
     const kestova::RunPlan plan = runPlan(editor);
-    if (!editor->RichEdit1->Modified() && !kestova::needsCompile(fileNameBytes(editor->Caption()), plan.classFile)) {
+    if (runsAsCompiled(editor, plan)) {
         startRun(editor);
         return;
     }
@@ -1005,8 +1024,7 @@ void TMainForm::TestCasesItemClick()
             [this, source](std::function<void()> ready, std::function<void()> failed) {
                 if (!source)
                     return failed();
-                if (!source->RichEdit1->Modified() &&
-                    !kestova::needsCompile(fileNameBytes(source->Caption()), runPlan(source).classFile))
+                if (runsAsCompiled(source, runPlan(source)))
                     return ready();
                 if (!compile(source, ready, failed))
                     failed();

@@ -163,6 +163,13 @@ private:
     // cancelled, or kept another program's change to a file. A save that
     // fails throws its own message.
     bool saveBeforeCompiling(TMDIChild *editor, const std::string &root);
+    // The changed editor windows whose files are under `root`, but for new
+    // documents, most recently activated first.
+    QList<TMDIChild *> changedProgramFiles(const std::string &root) const;
+    // Whether the editor's class can run without a compile first: its text
+    // saved, its class no older than its source, and, when the compile would
+    // save the program's changed windows, none of them changed.
+    bool runsAsCompiled(const TMDIChild *editor, const kestova::RunPlan &plan) const;
     kestova::RunSettings runSettings(const TMDIChild *editor) const;
     kestova::RunPlan runPlan(const TMDIChild *editor) const;
     // Starts the editor window's class in a new output window.

@@ -147,6 +147,32 @@ private slots:
         QVERIFY(QFile::exists(dir->filePath("proj/classes/a/b/Tool.class")));
     }
 
+    // Another class of the program changed in its window and not saved:
+    // F5 on the class that uses it, itself compiled and unchanged, saves and
+    // compiles the change in before the run.
+    void f5TakesInTheProgramsChangedWindows()
+    {
+        const QByteArray cartText = "package p;\npublic class Cart { public static int price() { return 1; } }\n";
+        const QString cart = dir->write("shop/p/Cart.java", cartText);
+        const QString main = dir->write("shop/p/Main.java", "package p;\npublic class Main {\n"
+                                                            "  public static void main(String[] a) { System.out.println(Cart.price()); } }\n");
+        TRunOutForm *out = run(main);
+        QVERIFY(out);
+        QTRY_VERIFY_WITH_TIMEOUT(!out->Running(), javaTimeout);
+        QCOMPARE(textOf(out), QByteArray("1\n"));
+        TMDIChild *mainEditor = editor;
+        form->OpenEditor(cart, true);
+        TMDIChild *cartEditor = form->ActiveEditor();
+        const qsizetype one = cartText.indexOf("1;");
+        cartEditor->RichEdit1->ReplaceRange(one, one + 1, "2");
+        form->findChild<QMdiArea *>()->setActiveSubWindow(mainEditor);
+        item(*form, "RunInOutputWindowItem")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(runWindow(*form) && runWindow(*form) != out && !runWindow(*form)->Running(),
+                                 javaTimeout);
+        QCOMPARE(textOf(runWindow(*form)), QByteArray("2\n"));
+        QVERIFY(!cartEditor->RichEdit1->Modified());
+    }
+
     // Lines typed under the text reach the program; Ctrl+D ends its input.
     void inputTypedReachesTheProgram()
     {
