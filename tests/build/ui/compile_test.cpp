@@ -270,6 +270,12 @@ private slots:
         QCOMPARE(prompts->beeps, 1); // past the last
         item(*form, "PreviousErrorItem")->trigger();
         QCOMPARE(place(), QStringLiteral("Main.java:3:16"));
+
+        // From the output window, as Compile: nothing to compile.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(output);
+        all->trigger();
+        QCOMPARE(prompts->messages.last(), QStringLiteral("Nothing to compile!"));
+        QCOMPARE(mainEditor->Latest<TCompOutForm>(), output);
     }
 
     // More names than a command line holds well: javac reads them from a
