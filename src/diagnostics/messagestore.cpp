@@ -70,16 +70,16 @@ const Diagnostic &MessageStore::operator[](std::size_t index) const
 
 const Diagnostic &MessageStore::at(std::size_t index) const
 {
-    if (index >= m_size)
+    if (index < m_first || index >= m_size)
         throw std::out_of_range("no such message");
     return (*this)[index];
 }
 
 void MessageStore::push_back(Diagnostic message)
 {
-    if (m_batches.empty()) {
+    if (m_batches.empty() || unpacked(m_batches.size() - 1).size() >= batchSize) {
         m_batches.emplace_back();
-        m_firsts.push_back(0);
+        m_firsts.push_back(m_size);
     }
     // The last batch always ends at the last message.
     unpacked(m_batches.size() - 1).push_back(std::move(message));
@@ -97,9 +97,19 @@ void MessageStore::append(std::size_t first, PackedMessages messages)
     m_batches.push_back({std::move(messages), {}});
 }
 
+void MessageStore::dropBefore(std::size_t number)
+{
+    m_first = std::max(m_first, std::min(number, m_size));
+    // A batch holds the newest states up to where the next one begins.
+    while (m_batches.size() > 1 && m_firsts[1] <= m_first) {
+        m_batches.pop_front();
+        m_firsts.pop_front();
+    }
+}
+
 void FileRuns::add(std::size_t index, const std::string &file, long line)
 {
-    if (m_runs.empty() || m_runs.back().file != file)
+    if (m_runs.empty() || m_runs.back().file != file || m_runs.back().messages.size() >= runSize)
         m_runs.push_back({file, {}});
     m_runs.back().messages.push_back({index, line});
 }
@@ -108,6 +118,18 @@ void FileRuns::join(FileRuns more)
 {
     m_runs.insert(m_runs.end(), std::make_move_iterator(more.m_runs.begin()),
                   std::make_move_iterator(more.m_runs.end()));
+}
+
+void FileRuns::dropBefore(std::size_t number)
+{
+    while (!m_runs.empty() && m_runs.front().messages.back().index < number)
+        m_runs.pop_front();
+    if (m_runs.empty())
+        return;
+    // The run that holds the first message kept: a bounded number of moves.
+    std::vector<MessageAt> &messages = m_runs.front().messages;
+    messages.erase(messages.begin(), std::lower_bound(messages.begin(), messages.end(), number,
+                                                      [](const MessageAt &m, std::size_t n) { return m.index < n; }));
 }
 
 } // namespace kestova

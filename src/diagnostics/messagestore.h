@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,20 +54,27 @@ private:
 // messages are not moved one by one on the thread that shows them, and a
 // packed batch is unpacked when one of its messages is first read. A batch
 // may begin with newer states of messages already held (a message grows as
-// its further lines arrive); the newest state is the one seen. For one
-// thread at a time, reading included.
+// its further lines arrive); the newest state is the one seen. The oldest
+// messages can be dropped; the others keep their numbers. For one thread at
+// a time, reading included.
 class MessageStore {
 public:
+    // One more than the number of the last message; those held are first()
+    // to size() - 1.
     std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    std::size_t first() const { return m_first; }
+    bool empty() const { return m_size == m_first; }
     const Diagnostic &operator[](std::size_t index) const;
-    // Throws std::out_of_range past the end.
+    // Throws std::out_of_range for a message not held.
     const Diagnostic &at(std::size_t index) const;
 
     void push_back(Diagnostic message);
     // The messages numbered from `first` on, up to the last held or beyond
     // it; throws std::invalid_argument for any other batch.
     void append(std::size_t first, PackedMessages messages);
+    // The messages numbered below `number` go. Of those pushed one by one,
+    // fewer than a batch may still take room.
+    void dropBefore(std::size_t number);
 
 private:
     struct Batch {
@@ -76,9 +84,12 @@ private:
     // The batch's messages, unpacked now if they were not yet.
     std::vector<Diagnostic> &unpacked(std::size_t batch) const;
 
-    mutable std::vector<Batch> m_batches;
-    std::vector<std::size_t> m_firsts; // per batch, the number of its first message
+    static constexpr std::size_t batchSize = 1024;
+
+    mutable std::deque<Batch> m_batches;
+    std::deque<std::size_t> m_firsts; // per batch, the number of its first message
     std::size_t m_size = 0;
+    std::size_t m_first = 0;
 };
 
 // A message about a source file, by its number and the line it points at
@@ -96,18 +107,22 @@ struct FileRun {
 
 // Messages grouped by file as they come, in runs: javac reports file by
 // file, so one look-up of a file's editor serves thousands of messages, and
-// nobody walks all the messages to group them again.
+// nobody walks all the messages to group them again. A run holds a bounded
+// number of messages; the next run may go on with the same file.
 class FileRuns {
 public:
     // A message numbered after all those added so far.
     void add(std::size_t index, const std::string &file, long line);
-    // Runs of messages numbered after these, moved over as they are: the
-    // next run may go on with the last one's file.
+    // Runs of messages numbered after these, moved over as they are.
     void join(FileRuns more);
-    const std::vector<FileRun> &runs() const { return m_runs; }
+    const std::deque<FileRun> &runs() const { return m_runs; }
+    // The messages numbered below `number` go.
+    void dropBefore(std::size_t number);
 
 private:
-    std::vector<FileRun> m_runs;
+    static constexpr std::size_t runSize = 1024;
+
+    std::deque<FileRun> m_runs;
 };
 
 } // namespace kestova

@@ -34,7 +34,8 @@ std::size_t TrackedLines::lastAtOrAbove(long line) const
         return none;
     const Batch &batch = *(after - 1);
     const auto entry = std::upper_bound(batch.lines.begin(), batch.lines.end(), line - batch.shift) - 1;
-    return batch.first + static_cast<std::size_t>(entry - batch.lines.begin());
+    const std::size_t found = batch.first + static_cast<std::size_t>(entry - batch.lines.begin());
+    return found < m_first ? none : found;
 }
 
 std::size_t TrackedLines::firstAtOrBelow(long line) const
@@ -43,7 +44,16 @@ std::size_t TrackedLines::firstAtOrBelow(long line) const
     if (batch == m_batches.end())
         return m_size;
     const auto entry = std::lower_bound(batch->lines.begin(), batch->lines.end(), line - batch->shift);
-    return batch->first + static_cast<std::size_t>(entry - batch->lines.begin());
+    return std::max(m_first, batch->first + static_cast<std::size_t>(entry - batch->lines.begin()));
+}
+
+void TrackedLines::dropAbove(long line)
+{
+    m_first = firstAtOrBelow(line);
+    // A batch goes once the next one begins at or before the first entry
+    // held; the last one stays for the lines still to come.
+    while (m_batches.size() > 1 && m_batches[1].first <= m_first)
+        m_batches.pop_front();
 }
 
 std::size_t TrackedLines::firstReaching(long line, bool orAt) const

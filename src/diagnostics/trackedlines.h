@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <vector>
 
 namespace kestova {
@@ -15,6 +16,10 @@ namespace kestova {
 // Lines come one by one or in batches, a batch kept as it came with one
 // shift for all of it: an edit above a batch moves the batch, not its
 // entries, and a batch made on another thread joins without a copy.
+//
+// The oldest entries can be dropped (dropAbove); entries keep their
+// numbers, the dropped ones included, as the lines of a program's output
+// keep theirs.
 class TrackedLines {
 public:
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -23,24 +28,35 @@ public:
     // one for every line of a program's stack traces as they arrive.
     void push_back(long line)
     {
-        if (m_batches.empty())
-            m_batches.push_back({{}, 0, 0});
+        // Lines one by one go in batches of a bounded size, so that the
+        // oldest can go batch by batch.
+        if (m_size > 0)
+            line = std::max(line, back());
+        if (m_batches.empty() || m_batches.back().lines.size() >= batchSize)
+            m_batches.push_back({{}, 0, m_size});
         Batch &last = m_batches.back();
-        last.lines.push_back((m_size == 0 ? line : std::max(line, back())) - last.shift);
+        last.lines.push_back(line - last.shift);
         ++m_size;
     }
     // Adds lines in rising order, each moved down by shift, at or below the
     // last one.
     void append(std::vector<long> lines, long shift);
 
+    // One more than the number of the last entry; the entries held are
+    // first() to size() - 1.
     std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    std::size_t first() const { return m_first; }
+    bool empty() const { return m_size == m_first; }
     long operator[](std::size_t index) const;
 
     // The last entry at or above line, or none.
     std::size_t lastAtOrAbove(long line) const;
     // The first entry at or below line (size() when there is none).
     std::size_t firstAtOrBelow(long line) const;
+
+    // The entries above line go. Of those added one by one, fewer than a
+    // batch may still take room.
+    void dropAbove(long line);
 
     // count (> 0) line breaks were inserted on line; text at the start of
     // that line moves down with them only when the insertion was there.
@@ -62,8 +78,11 @@ private:
     // the number of batches.
     std::size_t firstReaching(long line, bool orAt) const;
 
-    std::vector<Batch> m_batches;
+    static constexpr std::size_t batchSize = 1024;
+
+    std::deque<Batch> m_batches;
     std::size_t m_size = 0;
+    std::size_t m_first = 0; // the entries before it were dropped
 };
 
 } // namespace kestova

@@ -98,4 +98,37 @@ TEST(TrackedLines, StayInOrder)
     EXPECT_EQ(shown(lines), "3 3 5 5 5 6 6");
 }
 
+// The oldest entries make way, in whatever batches they came: the others
+// keep their numbers and are found as before; a dropped one is never found.
+TEST(TrackedLines, OldestEntriesMakeWay)
+{
+    // One by one past several batches, then a batch, then one by one again.
+    TrackedLines lines;
+    for (long line = 0; line < 3000; ++line)
+        lines.push_back(2 * line);
+    lines.append({6000, 6002}, 0);
+    lines.push_back(6004);
+    ASSERT_EQ(lines.size(), 3003u);
+    for (const long above : {0L, 1L, 2049L, 2050L, 5999L, 6001L, 6004L}) {
+        SCOPED_TRACE(above);
+        TrackedLines kept = lines;
+        kept.dropAbove(above);
+        const std::size_t first = static_cast<std::size_t>((above + 1) / 2);
+        EXPECT_EQ(kept.first(), first);
+        EXPECT_EQ(kept.size(), 3003u);
+        EXPECT_EQ(kept.empty(), first == 3003u);
+        EXPECT_EQ(kept.firstAtOrBelow(0), first);
+        EXPECT_EQ(kept.lastAtOrAbove(above - 1), TrackedLines::none);
+        for (std::size_t entry = first; entry < kept.size(); ++entry)
+            ASSERT_EQ(kept[entry], static_cast<long>(2 * entry));
+        if (first < kept.size()) {
+            EXPECT_EQ(kept.lastAtOrAbove(static_cast<long>(2 * first)), first);
+        }
+        // Lines go on after the drop, numbered on.
+        kept.push_back(7000);
+        EXPECT_EQ(kept.lastAtOrAbove(7000), 3003u);
+        EXPECT_EQ(kept[3003], 7000);
+    }
+}
+
 } // namespace

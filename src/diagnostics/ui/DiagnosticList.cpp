@@ -44,9 +44,13 @@ TDiagnosticList::TDiagnosticList(TRichEdit *edit) : QObject(edit), m_edit(edit)
 TDiagnosticList::TDiagnosticList(TOutputView *view) : QObject(view), m_view(view)
 {
     connect(view, &TOutputView::LineActivated, this, [this](long line) {
-        const int index = AtLine(line);
-        if (index >= 0)
-            QMetaObject::invokeMethod(this, [this, index] { activate(index); }, Qt::QueuedConnection);
+        // Looked up again when it runs: output that came in between may
+        // have pushed older messages out and numbered the rest anew.
+        if (AtLine(line) >= 0)
+            QMetaObject::invokeMethod(this, [this, line] {
+                if (const int index = AtLine(line); index >= 0)
+                    activate(index);
+            }, Qt::QueuedConnection);
     });
 }
 
@@ -116,6 +120,30 @@ void TDiagnosticList::AddLine(long line)
     m_lines.push_back(line);
 }
 
+void TDiagnosticList::DropAbove(long line)
+{
+    m_lines.dropAbove(line);
+    // A message goes once the next one begins at or after the first entry
+    // kept: all its own lines were dropped.
+    std::size_t gone = 0;
+    while (gone < m_heads.size() && (gone + 1 < m_heads.size() ? m_heads[gone + 1] : m_lines.size()) <= m_lines.first())
+        ++gone;
+    if (gone == 0)
+        return;
+    m_heads.erase(m_heads.begin(), m_heads.begin() + static_cast<std::ptrdiff_t>(gone));
+    m_dropped += gone;
+    // Those who hold the messages keep theirs whole.
+    if (m_messages.use_count() > 1)
+        m_messages = std::make_shared<kestova::MessageStore>(*m_messages);
+    m_messages->dropBefore(m_dropped);
+    m_files.dropBefore(m_dropped);
+}
+
+long TDiagnosticList::firstLineOf(std::size_t message) const
+{
+    return m_lines[std::max(m_heads.at(message - m_dropped), m_lines.first())];
+}
+
 int TDiagnosticList::AtLine(long line) const
 {
     syncLines();
@@ -125,32 +153,42 @@ int TDiagnosticList::AtLine(long line) const
     return static_cast<int>(std::upper_bound(m_heads.begin(), m_heads.end(), entry) - m_heads.begin()) - 1;
 }
 
+int TDiagnosticList::Current() const
+{
+    return m_current >= static_cast<long>(m_dropped) ? static_cast<int>(m_current - static_cast<long>(m_dropped)) : -1;
+}
+
 int TDiagnosticList::Step(int direction)
 {
-    const int next = m_current < 0 ? (direction > 0 ? 0 : Count() - 1) : m_current + direction;
-    if (next < 0 || next >= Count())
+    const auto first = static_cast<long>(m_dropped), end = first + Count();
+    long next = m_current < 0 ? (direction > 0 ? first : end - 1) : m_current + direction;
+    // Next from a message that made way is the first one kept.
+    if (direction > 0)
+        next = std::max(next, first);
+    if (next < first || next >= end)
         return -1;
-    SetCurrent(next);
-    return next;
+    SetCurrent(static_cast<int>(next - first));
+    return static_cast<int>(next - first);
 }
 
 void TDiagnosticList::SetCurrent(int index)
 {
     syncLines();
-    const auto headLine = [this](int message) { return m_lines[m_heads.at(static_cast<std::size_t>(message))]; };
+    const std::size_t message = m_dropped + static_cast<std::size_t>(index);
     if (m_view) {
-        m_current = index;
-        m_view->SetMarkedLine(headLine(index));
-        m_view->GoToPlace(headLine(index) + 1, 1);
+        m_current = static_cast<long>(message);
+        m_view->SetMarkedLine(firstLineOf(message));
+        m_view->GoToPlace(firstLineOf(message) + 1, 1);
         return;
     }
     // The mark sits where the message it marked starts, followed through
     // edits as markers are; removing it there spares a pass over all lines.
     if (m_current >= 0)
-        m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE, static_cast<unsigned long>(headLine(m_current)),
+        m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERDELETE,
+                              static_cast<unsigned long>(firstLineOf(static_cast<std::size_t>(m_current))),
                               static_cast<long>(marks::currentMessage));
-    m_current = index;
-    const long line = headLine(index);
+    m_current = static_cast<long>(message);
+    const long line = firstLineOf(message);
     m_edit->SendScintilla(QsciScintillaBase::SCI_MARKERADD, static_cast<unsigned long>(line), marks::currentMessage);
     m_edit->SendScintilla(QsciScintillaBase::SCI_GOTOLINE, static_cast<unsigned long>(line));
 }
@@ -160,7 +198,7 @@ void TDiagnosticList::SelectFirst()
     if (Count() == 0)
         return;
     syncLines();
-    const long line = m_lines[m_heads.front()];
+    const long line = firstLineOf(m_dropped);
     if (m_view) {
         m_view->GoToPlace(line + 1, 1);
         return;

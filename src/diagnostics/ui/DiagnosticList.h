@@ -5,6 +5,7 @@
 #include "diagnostics/trackedlines.h"
 
 #include <QObject>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,8 @@ class TRichEdit;
 // operation; Next and Previous Error find it the same way). As output
 // arrives, Take() what the compiler-output parser found in it, or Add() each
 // message that points into a source file at its first output line and then
-// AddLine() its further lines; then ColourShown().
+// AddLine() its further lines; then ColourShown(). Over a view that keeps
+// only the last of the output, DropAbove() its first line kept as it moves.
 // Lines are the text's zero-based line numbers at the time of the call.
 class TDiagnosticList : public QObject {
     Q_OBJECT
@@ -56,19 +58,25 @@ public:
     // A further line of the message added last, at or below the lines
     // added so far.
     void AddLine(long line);
+    // Over a view: the output's lines above `line` were dropped. Their ties
+    // go, and the messages with no line left; the messages kept are
+    // numbered again from 0, in the same order.
+    void DropAbove(long line);
 
     int Count() const { return static_cast<int>(m_heads.size()); }
-    const kestova::Diagnostic &At(int index) const { return m_messages->at(static_cast<std::size_t>(index)); }
+    const kestova::Diagnostic &At(int index) const { return m_messages->at(m_dropped + static_cast<std::size_t>(index)); }
     // The messages themselves, for those that show them elsewhere and may
-    // outlive the list; they grow and change as the list does.
+    // outlive the list; they grow and change as the list does. Where the
+    // oldest make way while they are held, the holders keep those they had
+    // and the list goes on with a copy.
     std::shared_ptr<const kestova::MessageStore> Messages() const { return m_messages; }
     // The messages that point into a source file, grouped by it as they came.
     const kestova::FileRuns &Files() const { return m_files; }
 
     // The message on an output line (its first line or a further one), or -1.
     int AtLine(long line) const;
-    // The message walked to last, or -1.
-    int Current() const { return m_current; }
+    // The message walked to last, or -1 (also once it made way).
+    int Current() const;
     // The next message after the current one (direction 1) or before it
     // (-1), marked as current; -1 past either end, the current one kept.
     // With none current, 1 gives the first and -1 the last.
@@ -91,18 +99,23 @@ protected:
 private:
     void activate(int index);
     void syncLines() const;
+    // The message's first line still shown; the index counts all messages.
+    long firstLineOf(std::size_t message) const;
 
     TRichEdit *m_edit = nullptr;
     TOutputView *m_view = nullptr;
-    const std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
+    // The store and the file runs number the messages from the first ever
+    // added; the list's own numbers start at the first one kept.
+    std::shared_ptr<kestova::MessageStore> m_messages = std::make_shared<kestova::MessageStore>();
+    std::size_t m_dropped = 0; // messages that made way
     kestova::FileRuns m_files;
     // The output lines of all messages, in batches as the parser found them:
     // a message's lines run from its first up to the next message's first.
     kestova::TrackedLines m_lines;
-    std::vector<std::size_t> m_heads; // per message, where its first line is in m_lines
+    std::deque<std::size_t> m_heads; // per message kept, where its first line is in m_lines
     kestova::TrackedLines m_colourLines;   // lines to colour, and per line:
     std::vector<kestova::Severity> m_colours;
     std::vector<bool> m_coloured;          // whether its colour is on the text yet
     TLineFollower *m_follower = nullptr; // over a text control only
-    int m_current = -1;
+    long m_current = -1; // counting all messages, as the store does
 };

@@ -160,6 +160,7 @@ void TRunOutForm::ShowDropped()
     if (Text().firstOffset() == 0)
         return;
     const QString said = QString::fromStdString(kestova::droppedOutputText(Text().firstLine()));
+    Diagnostics->DropAbove(static_cast<long>(Text().firstLine()));
     if (DroppedLabel->text() == said)
         return;
     DroppedLabel->setText(said);
@@ -182,7 +183,7 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
         const auto shown = static_cast<long>(n);
         if (kestova::isTraceHeader(line)) {
             m_traceHead[s] = shown;
-            m_messagesAtHead[s] = Diagnostics->Count();
+            m_messagesAtHead[s] = m_messagesAdded;
             m_traceHeadText[s] = std::string(line);
             continue;
         }
@@ -195,9 +196,11 @@ void TRunOutForm::FindTraces(kestova::Stream stream, std::size_t start)
             continue; // the JDK's own classes have no source here
         message.line = frame->line;
         // The trace's first line leads to its first frame with a source,
-        // unless a message of the other stream came in between: messages
-        // must be added in the order of their lines.
-        if (m_traceHead[s] >= 0 && m_messagesAtHead[s] == Diagnostics->Count()) {
+        // unless a message of the other stream came in between (messages
+        // must be added in the order of their lines) or the line made way.
+        const bool headed = m_traceHead[s] >= static_cast<long>(text.firstLine()) && m_messagesAtHead[s] == m_messagesAdded;
+        ++m_messagesAdded;
+        if (headed) {
             message.message = m_traceHeadText[s];
             Diagnostics->Add(std::move(message), m_traceHead[s]);
             Diagnostics->AddLine(shown);

@@ -68,6 +68,7 @@ private:
     TRunOutForm(Prompts &prompts, QMdiSubWindow *owner, const kestova::RunPlan &plan);
     void createInputRow();
     void Output(kestova::Stream stream, std::string_view bytes);
+    // Says how many lines made way, and lets their stack-trace ties go.
     void ShowDropped();
     // Ties the stack traces in the output from byte `start` on to their sources.
     void FindTraces(kestova::Stream stream, std::size_t start);
@@ -83,9 +84,10 @@ private:
     const std::string m_sourceDirectory; // where the running source is
     const std::vector<std::string> m_sourceRoots; // where frames' sources are looked for
     // Per stream, the line of a trace's first line whose frames have shown
-    // no source yet, or -1; and how many messages there were then.
+    // no source yet, or -1; and how many messages had been added then.
     long m_traceHead[2] = {-1, -1};
-    int m_messagesAtHead[2] = {0, 0};
+    std::size_t m_messagesAtHead[2] = {0, 0};
+    std::size_t m_messagesAdded = 0;
     std::string m_traceHeadText[2];
     std::string m_typed;
     std::vector<std::pair<std::size_t, std::size_t>> m_echoes;

@@ -9,6 +9,7 @@
 #include "editor/ui/MarkerNumbers.h"
 #include "editor/ui/RichEdit.h"
 #include "build/ui/compunit.h"
+#include "output/ui/OutputView.h"
 #include "uitest.h"
 
 #include <QAction>
@@ -501,6 +502,74 @@ private slots:
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   2:  9 "));
         form->GoToSource({kestova::Severity::Error, source.toStdString(), 1, 99, "m"}); // where the text starts too
         QTRY_COMPARE(editor->PanelText(0), QStringLiteral("   1: 14 "));
+    }
+
+    // Over a view that keeps only the last of the output, the messages go
+    // with their lines: one whose first line made way stays while a line
+    // of it is kept, the rest are numbered again, the walk goes on from
+    // the first kept, and a holder of the old messages keeps them whole.
+    void messagesGoWithTheirLines()
+    {
+        TOutputView view;
+        view.resize(400, 200);
+        // Lines of 8 bytes: 8 of them and their index fit in 150 bytes.
+        view.SetOutputLimit(150);
+        TDiagnosticList list(&view);
+        const auto append = [&](int from, int to) {
+            for (int n = from; n < to; ++n)
+                view.Append((n < 10 ? "line 0" : "line ") + std::to_string(n) + "\n");
+            list.DropAbove(static_cast<long>(view.Text().firstLine()));
+        };
+        append(0, 8);
+        // Messages on lines 1; 2 and 4; 5; 6 and 7.
+        const std::pair<long, long> tied[] = {{1, -1}, {2, 4}, {5, -1}, {6, 7}};
+        for (const auto &[head, further] : tied) {
+            list.Add({kestova::Severity::Error, "/w/A.java", head * 10, 0, "m" + std::to_string(head)}, head);
+            if (further >= 0)
+                list.AddLine(further);
+        }
+        QCOMPARE(list.Count(), 4);
+        list.SetCurrent(1);
+        const auto held = list.Messages();
+
+        append(8, 12); // lines 0 to 3 made way
+        QCOMPARE(view.Text().firstLine(), std::size_t{4});
+        QCOMPARE(list.Count(), 3);
+        const char *expected[] = {"m2", "m5", "m6"};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(list.At(i).message, std::string(expected[i]));
+        const struct {
+            long line;
+            int message;
+        } atLines[] = {{1, -1}, {2, -1}, {3, -1}, {4, 0}, {5, 1}, {6, 2}, {7, 2}, {8, -1}};
+        for (const auto &[line, message] : atLines)
+            QVERIFY2(list.AtLine(line) == message, qPrintable(QString::number(line)));
+        // The current message is kept, numbered anew; the walk goes on from it.
+        QCOMPARE(list.Current(), 0);
+        QCOMPARE(list.Step(1), 1);
+        QCOMPARE(view.CaretLine(), 5L);
+        // The holder's messages are as they were.
+        QCOMPARE(held->at(0).message, std::string("m1"));
+        QVERIFY(list.Messages() != held);
+
+        append(12, 15); // lines 4 to 6 made way
+        QCOMPARE(list.Count(), 1);
+        QCOMPARE(list.At(0).message, std::string("m6"));
+        QCOMPARE(list.Current(), -1); // m5 made way
+        QCOMPARE(list.Step(-1), -1);
+        QCOMPARE(list.Step(1), 0);
+        // m6's first line made way: the walk goes to the one kept.
+        QCOMPARE(view.CaretLine(), 7L);
+        list.Add({kestova::Severity::Error, "/w/B.java", 3, 0, "m14"}, 14);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.AtLine(14), 1);
+        QCOMPARE(list.Files().runs().front().messages.front().index, std::size_t{3});
+        QCOMPARE(list.Files().runs().back().file, std::string("/w/B.java"));
+
+        append(15, 40); // all made way
+        QCOMPARE(list.Count(), 0);
+        QVERIFY(list.Files().runs().empty());
+        QCOMPARE(list.Step(1), -1);
     }
 };
 

@@ -269,7 +269,7 @@ private slots:
         // "java.lang.Exception: line N" and then its frame.
         const QString source = dir->write("Endless.java", QByteArray("public class Endless { public static void main(String[] a) {\n") + rawOut +
                                                           "  for (long i = 0, n = 1; ; ++i) {\n"
-                                                          "    if (i % 1000 == 999) {\n"
+                                                          "    if (i % 100 == 99) {\n"
                                                           "      new Exception(\"line \" + n).printStackTrace(out); n += 2;\n"
                                                           "    } else out.println(\"line \" + n++);\n"
                                                           "  } } }\n");
@@ -324,10 +324,38 @@ private slots:
         const int message = out->Diagnostics->AtLine(static_cast<long>(frame));
         QVERIFY(message >= 0);
         QCOMPARE(out->Diagnostics->At(message).line, 6L);
+        // The links went with their lines: one for each trace kept, each
+        // on its own frame, numbered in order.
+        int traces = 0;
+        for (std::size_t line = first; line < text.lineCount(); ++line)
+            if (text.line(line).starts_with("\tat Endless.main")) {
+                QCOMPARE(out->Diagnostics->AtLine(static_cast<long>(line)), traces++);
+                QCOMPARE(numberOn(line - 1), static_cast<long>(line)); // its trace's first line, as numbered
+            }
+        QVERIFY(traces > 100);
+        QCOMPARE(out->Diagnostics->Count(), traces);
+        QCOMPARE(out->Diagnostics->At(traces - 1).line, 6L);
+        QCOMPARE(out->Diagnostics->AtLine(static_cast<long>(first) - 1), -1);
         out->OutputView1->SetSelection(static_cast<long long>(text.lineStart(frame) - text.firstOffset()), 0);
         QTest::keyClick(out->OutputView1, Qt::Key_Return);
         QTRY_COMPARE(form->ActiveEditor() ? form->ActiveEditor()->Caption() : QString(), source);
         QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 6);
+        QCOMPARE(out->Diagnostics->Current(), message);
+
+        // Next and Previous Error walk the kept ones, from the run's window.
+        form->findChild<QMdiArea *>()->setActiveSubWindow(out);
+        item(*form, "NextErrorItem")->trigger();
+        QCOMPARE(out->Diagnostics->Current(), message + 1);
+        QCOMPARE(out->Diagnostics->AtLine(out->OutputView1->CaretLine()), message + 1);
+        QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 6);
+        form->findChild<QMdiArea *>()->setActiveSubWindow(out);
+        for (int back = message + 1; back > 0; --back)
+            item(*form, "PreviousErrorItem")->trigger();
+        QCOMPARE(out->Diagnostics->Current(), 0);
+        const auto beeps = prompts->beeps;
+        item(*form, "PreviousErrorItem")->trigger();
+        QCOMPARE(prompts->beeps, beeps + 1);
+        QCOMPARE(out->Diagnostics->Current(), 0);
     }
 
     // Memory that runs out for the output ends the run, not the workbench:
