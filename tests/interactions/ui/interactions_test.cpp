@@ -212,26 +212,26 @@ private slots:
         enter(*w, "String line = new java.util.Scanner(System.in).nextLine();");
         QVERIFY(QTest::qWaitFor(
             [&] { return w->windowTitle() == QStringLiteral("Interactions - waiting for input"); }, engineWait));
+        // One line, and the value shows: nothing more is asked for.
         enter(*w, "typed here");
-        // JDK 17's engine sometimes asks for one byte more than the line it
-        // took, and holds the snippet's result until it gets it: the caption
-        // then says so again, and an empty line, as a user would give,
-        // lets the result through.
-        QVERIFY(QTest::qWaitFor([&] {
-            if (w->windowTitle().endsWith("waiting for input") && w->Input->Text().empty())
-                enter(*w, "");
-            return transcript(*w).contains("line ==> \"typed here\"\n") && !w->Running();
-        }, engineWait));
+        QVERIFY(shown(*w, "line ==> \"typed here\"\n"));
         QCOMPARE(w->windowTitle(), QStringLiteral("Interactions"));
-        // Stopped while it waits for input, the state is kept too (in a
-        // fresh engine, whose input holds no byte read ahead).
-        w->Reset();
-        QVERIFY(evaluate(*w, "int kept = 7;", "kept ==> 7\n"));
+        // A reader of lines takes them as they come, and nothing read ahead.
+        enter(*w, "var in = new java.io.BufferedReader(new java.io.InputStreamReader(System.in));"
+                  " String a = in.readLine();");
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
+        enter(*w, "first");
+        QVERIFY(shown(*w, "a ==> \"first\"\n"));
+        enter(*w, "String b = in.readLine() + System.in.available();");
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
+        enter(*w, "second");
+        QVERIFY(shown(*w, "b ==> \"second0\"\n"));
+        // Stopped while it waits for input, the state is kept too.
         enter(*w, "int r = System.in.read();");
         QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
         w->Stop();
         QVERIFY(QTest::qWaitFor([&] { return transcript(*w).endsWith("Stopped.\n"); }, 10000));
-        QVERIFY(evaluate(*w, "kept + 1", "$1 ==> 8\n"));
+        QVERIFY(evaluate(*w, "line.length() + a.length()", "$1 ==> 15\n"));
     }
 
     void exitStartsANewEngine()
@@ -241,6 +241,11 @@ private slots:
         QVERIFY(evaluate(*w, "System.exit(3)", "The engine ended with code 3; started a new one.\n"));
         QVERIFY(evaluate(*w, "x", "cannot find symbol"));
         QVERIFY(evaluate(*w, "1 + 1", "$1 ==> 2\n"));
+        // The new engine's snippets read what is typed, as the first one's did.
+        enter(*w, "String again = new java.util.Scanner(System.in).nextLine();");
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
+        enter(*w, "again");
+        QVERIFY(shown(*w, "again ==> \"again\"\n"));
     }
 
     // The helper killed: the pane says so, and the next input starts a new one.

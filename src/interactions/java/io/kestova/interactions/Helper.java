@@ -2,10 +2,15 @@ package io.kestova.interactions;
 
 import com.sun.jdi.Bootstrap;
 import com.sun.jdi.VirtualMachine;
+import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.InputStream;
+import java.io.InputStreamReader;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.net.URI;
+import java.net.URISyntaxException;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.ArrayList;
@@ -60,7 +65,6 @@ final class Helper {
     // Scanner, Arrays); each further one costs the start a compile.
     private static final String[] DEFAULT_IMPORTS = {"java.util"};
     private final Frames.Writer out;
-    private final SnippetInput input;
     private final BlockingQueue<Frames.Frame> requests = new LinkedBlockingQueue<>();
     private volatile JShell shell;   // written by the main thread
     private volatile Process agent;  // the engine's JVM; written by the main thread
@@ -76,7 +80,6 @@ final class Helper {
 
     Helper(Frames.Writer out) {
         this.out = out;
-        this.input = new SnippetInput(out);
     }
 
     void run() {
@@ -117,7 +120,7 @@ final class Helper {
                     case "stop" -> stop();
                     case "input" -> {
                         if (frame.fields().size() == 1)
-                            input.offer(frame.fields().get(0));
+                            offerInput(frame.fields().get(0));
                     }
                     default -> requests.add(frame);
                 }
@@ -130,9 +133,32 @@ final class Helper {
         System.exit(0);
     }
 
+    /** To the engine's JVM, whose System.in hands it to the snippets (see EngineInput). */
+    private void offerInput(byte[] bytes) {
+        Process p = agent;
+        if (p == null)
+            return;
+        try {
+            p.getOutputStream().write(bytes);
+            p.getOutputStream().flush();
+        } catch (IOException e) {
+            // The engine ended meanwhile: nothing reads.
+        }
+    }
+
+    /** The lines the engine's JVM prints on its own standard output, until it ends. */
+    private void readNotices(Process p) {
+        try (BufferedReader notices = new BufferedReader(new InputStreamReader(p.getInputStream(), StandardCharsets.UTF_8))) {
+            for (String line; (line = notices.readLine()) != null;)
+                if (line.equals(EngineInput.WANTED) && p == agent)
+                    out.send("input-wanted");
+        } catch (IOException e) {
+            // The engine ended.
+        }
+    }
+
     private void stop() {
         stopAsked = true;
-        input.abandon();
         // The engine stops only code it runs: a stop that comes while the
         // snippet is still being compiled is asked again until it lands.
         Thread stopper = new Thread(() -> {
@@ -202,7 +228,8 @@ final class Helper {
         // Launched through JDI, so that the engine's JVM is our child and
         // its exit code can be read when a snippet calls System.exit.
         JShell s = JShell.builder()
-                .in(input)
+                // Snippets read System.in from EngineInput.
+                .in(InputStream.nullInputStream())
                 .out(new PrintStream(new Channel("out"), true))
                 .err(new PrintStream(new Channel("err"), true))
                 // A machine under load may take longer than the 5 s the engine waits by default.
@@ -220,14 +247,41 @@ final class Helper {
                 agent = vm.process();
         shell = s;
         engineGone = false;
+        if (agent != null) {
+            Process p = agent;
+            Thread notices = new Thread(() -> readNotices(p), "notices");
+            notices.setDaemon(true);
+            notices.start();
+        }
         if (!classPath.isEmpty())
             s.addToClasspath(classPath);
         for (String name : DEFAULT_IMPORTS)
             s.eval("import " + name + ".*;");
+        installInput(s);
         for (String source : sources)
             takeIn(s, source);
         starting = false;
         out.send("ready");
+    }
+
+    /** Gives the engine's snippets EngineInput as System.in; says so when it cannot. */
+    private void installInput(JShell s) {
+        String failed = null;
+        if (agent == null) {
+            failed = "the engine's JVM was not found";
+        } else {
+            try {
+                s.addToClasspath(Path.of(EngineInput.class.getProtectionDomain().getCodeSource().getLocation().toURI())
+                        .toString());
+                for (SnippetEvent e : s.eval(EngineInput.class.getName() + ".install();"))
+                    if (e.status() == Snippet.Status.REJECTED || e.exception() != null)
+                        failed = e.exception() != null ? e.exception().toString() : "rejected";
+            } catch (URISyntaxException | RuntimeException e) {
+                failed = e.toString();
+            }
+        }
+        if (failed != null)
+            out.send("problem", "snippets cannot read System.in: " + failed);
     }
 
     /**
@@ -352,7 +406,6 @@ final class Helper {
         }
         out.send("accepted", id);
         stopAsked = false;
-        input.rearm();
         evaluating = true;
         try {
             evaluateParts(parts);

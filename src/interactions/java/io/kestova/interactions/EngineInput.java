@@ -1,0 +1,112 @@
+package io.kestova.interactions;
+
+import java.io.FileDescriptor;
+import java.io.FileInputStream;
+import java.io.FileOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.InterruptedIOException;
+import java.io.PrintStream;
+import java.util.Arrays;
+import java.util.Objects;
+
+/**
+ * System.in of the engine's JVM, where the snippets run: the bytes the
+ * helper writes to that JVM's own standard input, handed out as they come.
+ * The engine's own forwarding of System.in asks the helper for one byte at
+ * a time and, in JDK 17, sometimes for one more while the answer to the
+ * last is still on its way; the helper cannot tell that request from a
+ * snippet's, and while it waits for a byte nobody will read, the engine
+ * holds the snippet's result. This stream asks the helper for nothing.
+ *
+ * A read that finds nothing waiting says so in a line on the JVM's standard
+ * output, for the helper to tell the workbench. It waits in Java, where the
+ * engine's stop reaches it.
+ */
+public final class EngineInput extends InputStream {
+    /** The line a read that waits prints on the JVM's standard output. */
+    static final String WANTED = "kestova-input-wanted";
+
+    // The JVM's own standard output: System.out goes through the engine.
+    private final PrintStream notices = new PrintStream(new FileOutputStream(FileDescriptor.out), true);
+    private byte[] buffer = new byte[8192]; // guarded by this
+    private int start, end;                 // the bytes waiting; guarded by this
+    private boolean ended;                  // standard input is closed; guarded by this
+    private boolean announced;              // the read that waits was told; guarded by this
+
+    private EngineInput() {
+    }
+
+    /** Called once in the engine's JVM, by a snippet of the helper's. */
+    public static void install() {
+        EngineInput in = new EngineInput();
+        Thread pump = new Thread(in::pump, "kestova-input");
+        pump.setDaemon(true);
+        pump.start();
+        System.setIn(in);
+    }
+
+    private void pump() {
+        byte[] chunk = new byte[8192];
+        try (FileInputStream standardInput = new FileInputStream(FileDescriptor.in)) {
+            for (int n; (n = standardInput.read(chunk)) > 0;)
+                add(chunk, n);
+        } catch (IOException e) {
+            // As at the end: nothing more comes.
+        }
+        synchronized (this) {
+            ended = true;
+            notifyAll();
+        }
+    }
+
+    private synchronized void add(byte[] bytes, int n) {
+        if (start > 0) {
+            System.arraycopy(buffer, start, buffer, 0, end - start);
+            end -= start;
+            start = 0;
+        }
+        if (end + n > buffer.length)
+            buffer = Arrays.copyOf(buffer, Math.max(2 * buffer.length, end + n));
+        System.arraycopy(bytes, 0, buffer, end, n);
+        end += n;
+        notifyAll();
+    }
+
+    @Override
+    public synchronized int read() throws IOException {
+        byte[] one = new byte[1];
+        return read(one, 0, 1) < 0 ? -1 : one[0] & 0xff;
+    }
+
+    @Override
+    public synchronized int read(byte[] b, int off, int len) throws IOException {
+        Objects.checkFromIndexSize(off, len, b.length);
+        if (len == 0)
+            return 0;
+        while (start == end) {
+            if (ended)
+                return -1;
+            if (!announced) {
+                notices.println(WANTED);
+                announced = true;
+            }
+            try {
+                wait();
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                throw new InterruptedIOException("interrupted");
+            }
+        }
+        announced = false;
+        int n = Math.min(len, end - start);
+        System.arraycopy(buffer, start, b, off, n);
+        start += n;
+        return n;
+    }
+
+    @Override
+    public synchronized int available() {
+        return end - start;
+    }
+}
