@@ -6,18 +6,26 @@ find_package(Java 17 REQUIRED COMPONENTS Development)
 include(GNUInstallDirs)
 set(KESTOVA_BUILD_SHARE_DIR ${CMAKE_BINARY_DIR}/share/kestova)
 
-# kestova_java_helper(TARGET JAR SOURCE...)
+# kestova_java_helper(TARGET JAR SOURCE... [PREMAIN CLASS])
 # Builds the .java sources (relative to the calling folder) into JAR, a file
-# name, as target TARGET.
+# name, as target TARGET. PREMAIN names the class that a JVM started with
+# -javaagent:JAR runs before its main class.
 function(kestova_java_helper target jar)
-  list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PREMAIN" "")
+  list(TRANSFORM arg_UNPARSED_ARGUMENTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE sources)
   set(classes ${CMAKE_CURRENT_BINARY_DIR}/${target}_classes)
   set(out ${KESTOVA_BUILD_SHARE_DIR}/${jar})
+  set(manifest)
+  if(arg_PREMAIN)
+    set(manifest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}.mf)
+    file(WRITE ${manifest_file} "Premain-Class: ${arg_PREMAIN}\n")
+    set(manifest --manifest ${manifest_file})
+  endif()
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${classes}
     COMMAND ${Java_JAVAC_EXECUTABLE} --release 17 -Xlint:all -Werror -encoding UTF-8 -d ${classes} ${sources}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTOVA_BUILD_SHARE_DIR}
-    COMMAND ${Java_JAR_EXECUTABLE} --create --file ${out} -C ${classes} .
+    COMMAND ${Java_JAR_EXECUTABLE} --create --file ${out} ${manifest} -C ${classes} .
     DEPENDS ${sources}
     COMMENT "Building the Java helper ${jar}"
     VERBATIM)

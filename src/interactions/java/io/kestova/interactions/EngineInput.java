@@ -7,8 +7,12 @@ import java.io.IOException;
 import java.io.InputStream;
 import java.io.InterruptedIOException;
 import java.io.PrintStream;
+import java.lang.instrument.ClassFileTransformer;
+import java.lang.instrument.Instrumentation;
+import java.security.ProtectionDomain;
 import java.util.Arrays;
 import java.util.Objects;
+import java.util.concurrent.atomic.AtomicBoolean;
 
 /**
  * System.in of the engine's JVM, where the snippets run: the bytes the
@@ -22,6 +26,9 @@ import java.util.Objects;
  * A read that finds nothing waiting says so in a line on the JVM's standard
  * output, for the helper to tell the workbench. It waits in Java, where the
  * engine's stop reaches it.
+ *
+ * The helper starts the engine's JVM with this jar as its agent (premain):
+ * a snippet compiled there costs the engine's start more than all of this.
  */
 public final class EngineInput extends InputStream {
     /** The line a read that waits prints on the JVM's standard output. */
@@ -37,8 +44,27 @@ public final class EngineInput extends InputStream {
     private EngineInput() {
     }
 
-    /** Called once in the engine's JVM, by a snippet of the helper's. */
-    public static void install() {
+    /**
+     * Before the engine's own agent starts. That agent puts its own System.in
+     * in place as it starts, before it takes any snippet; a snippet's class
+     * is loaded after that and before any of it runs: ours goes in then.
+     */
+    public static void premain(String options, Instrumentation instrumentation) {
+        AtomicBoolean installed = new AtomicBoolean();
+        instrumentation.addTransformer(new ClassFileTransformer() {
+            @Override
+            public byte[] transform(Module module, ClassLoader loader, String name, Class<?> redefined,
+                    ProtectionDomain domain, byte[] bytes) {
+                if (name != null && name.startsWith("REPL/") && installed.compareAndSet(false, true)) {
+                    instrumentation.removeTransformer(this);
+                    install();
+                }
+                return null;
+            }
+        });
+    }
+
+    private static void install() {
         EngineInput in = new EngineInput();
         Thread pump = new Thread(in::pump, "kestova-input");
         pump.setDaemon(true);

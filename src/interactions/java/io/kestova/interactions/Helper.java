@@ -234,6 +234,7 @@ final class Helper {
                 .err(new PrintStream(new Channel("err"), true))
                 // A machine under load may take longer than the 5 s the engine waits by default.
                 .executionEngine("jdi:launch(true),timeout(30000)")
+                .remoteVMOptions(engineInputOption())
                 .tempVariableNameGenerator(() -> "$" + ++temps)
                 // The user's snippets count from #1, as their traces name them.
                 .idGenerator((snippet, index) -> starting ? "s" + index : Integer.toString(++snippets))
@@ -257,31 +258,26 @@ final class Helper {
             s.addToClasspath(classPath);
         for (String name : DEFAULT_IMPORTS)
             s.eval("import " + name + ".*;");
-        installInput(s);
         for (String source : sources)
             takeIn(s, source);
         starting = false;
         out.send("ready");
     }
 
-    /** Gives the engine's snippets EngineInput as System.in; says so when it cannot. */
-    private void installInput(JShell s) {
-        String failed = null;
-        if (agent == null) {
-            failed = "the engine's JVM was not found";
-        } else {
-            try {
-                s.addToClasspath(Path.of(EngineInput.class.getProtectionDomain().getCodeSource().getLocation().toURI())
-                        .toString());
-                for (SnippetEvent e : s.eval(EngineInput.class.getName() + ".install();"))
-                    if (e.status() == Snippet.Status.REJECTED || e.exception() != null)
-                        failed = e.exception() != null ? e.exception().toString() : "rejected";
-            } catch (URISyntaxException | RuntimeException e) {
-                failed = e.toString();
-            }
+    /**
+     * The option that makes the engine's JVM give its snippets EngineInput
+     * as System.in, or none when our jar is not found (the snippets then
+     * read an empty System.in, and the workbench is told).
+     */
+    private String[] engineInputOption() {
+        try {
+            String jar = Path.of(EngineInput.class.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
+            // The engine joins its JVM's options with blanks; its launcher takes quotes.
+            return new String[] {"-javaagent:" + (jar.contains(" ") ? "\"" + jar + "\"" : jar)};
+        } catch (URISyntaxException | RuntimeException e) {
+            out.send("problem", "snippets cannot read System.in: " + e);
+            return new String[0];
         }
-        if (failed != null)
-            out.send("problem", "snippets cannot read System.in: " + failed);
     }
 
     /**
