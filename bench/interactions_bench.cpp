@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +50,23 @@ std::string_view after(const TInteractions &pane, std::size_t from)
 {
     return pane.Transcript->Text().between(from, pane.Transcript->Text().endOffset());
 }
+
+// When a widget is shown: the completion list is timed to the moment it is,
+// not to a later look, which costs a figure of ten milliseconds up to one of
+// its own.
+class ShowTimer : public QObject {
+public:
+    explicit ShowTimer(QWidget *widget) { widget->installEventFilter(this); }
+    std::optional<std::chrono::steady_clock::time_point> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            shown = std::chrono::steady_clock::now();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // Enters `text` and gives the time until the transcript shows `value`.
 double evaluate(TInteractions &pane, const char *text, std::string_view value)
@@ -91,17 +109,19 @@ int main(int argc, char *argv[])
     evaluate(*pane, "int twice(int a) { return 2 * a; }", "created method twice(int)\n");
 
     std::vector<double> later, call, complete;
+    ShowTimer list(pane->Completions);
     for (int i = 0; i < 20; ++i) {
         later.push_back(evaluate(*pane, "1 + 1", " ==> 2\n"));
         call.push_back(evaluate(*pane, "twice(3)", " ==> 6\n"));
         pane->Input->SetText("Math.");
+        list.shown.reset();
         const auto asked = std::chrono::steady_clock::now();
         QTest::keyClick(pane->Input, Qt::Key_Tab);
-        if (!waitFor([&] { return pane->Completions->isVisible(); })) {
+        if (!waitFor([&] { return pane->Completions->isVisible(); }) || !list.shown) {
             std::fprintf(stderr, "no completion list\n");
             return 1;
         }
-        complete.push_back(benchElapsedMs(asked));
+        complete.push_back(std::chrono::duration<double, std::milli>(*list.shown - asked).count());
         QTest::keyClick(pane->Input, Qt::Key_Escape);
     }
     std::printf("interactions first_ms=%.1f later_ms=%.2f call_ms=%.2f complete_ms=%.2f\n", first, median(later),

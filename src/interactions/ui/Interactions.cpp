@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -165,6 +166,8 @@ void TInteractions::createInputRow()
     Completions->setObjectName(QStringLiteral("Completions"));
     Completions->setAccessibleName(QStringLiteral("Completions"));
     Completions->setFocusPolicy(Qt::NoFocus);
+    // One line of text each: laid out from the first, not item by item.
+    Completions->setUniformItemSizes(true);
     Completions->hide();
 
     connect(Input, &TInteractionsInput::Submitted, this, &TInteractions::Submit);
@@ -422,16 +425,28 @@ void TInteractions::ShowCompletions(const kestova::Frame &f)
         Complete(candidates.front());
         return;
     }
+    // Filled at once, and as wide as its widest item, found by the font's
+    // measure: asking the list for the width of each item cost as much again.
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(candidates.size()));
+    const QFontMetrics metrics(Completions->font());
+    int widest = 0, widestWidth = -1;
+    for (const auto &c : candidates) {
+        shown << QString::fromStdString(c);
+        if (const int width = metrics.horizontalAdvance(shown.back()); width > widestWidth) {
+            widest = static_cast<int>(shown.size()) - 1;
+            widestWidth = width;
+        }
+    }
     Completions->clear();
-    for (const auto &c : candidates)
-        Completions->addItem(QString::fromStdString(c));
+    Completions->addItems(shown);
     Completions->setCurrentRow(0);
     const long long caret = Input->SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
     const QPoint at(static_cast<int>(Input->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, caret)),
                     static_cast<int>(Input->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, caret)));
     const int rows = std::min(8, Completions->count());
-    Completions->resize(std::max(160, Completions->sizeHintForColumn(0) + 24),
-                        rows * Completions->sizeHintForRow(0) + 4);
+    const QSize item = Completions->sizeHintForIndex(Completions->model()->index(widest, 0));
+    Completions->resize(std::max(160, item.width() + 24), rows * item.height() + 4);
     // Above the caret's line: the input sits at the window's foot.
     const QPoint place = Input->viewport()->mapTo(widget(), at) - QPoint(0, Completions->height());
     Completions->move(std::max(0, place.x()), std::max(0, place.y()));
