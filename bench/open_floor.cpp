@@ -1,5 +1,7 @@
 // The floor for opening a big file: the least a Qt program can do to show
 // it, reading it whole and handing it to a bare editor in one SCI_SETTEXT.
+// Without a file, the floor of the program's start: the bare editor shown
+// and painted, empty.
 #include "benchutil.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -15,6 +17,16 @@ int main(int argc, char *argv[])
     const auto start = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     QsciScintilla editor;
+    if (argc < 2) {
+        editor.resize(533, 297);
+        editor.show();
+        QTimer::singleShot(0, [&] {
+            editor.repaint();
+            std::fprintf(stderr, "floor start_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
+            QApplication::quit();
+        });
+        return QApplication::exec();
+    }
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly))
         return 2;

@@ -4,6 +4,8 @@
 // the colouring in the background reached the end. Then typing while the
 // line:column panel and the line numbers keep up: the first key (at the end,
 // or with --start at the start) and the median of twenty at the end.
+// Without a file, the program's own start: the time until its frame is
+// shown and painted, and the peak memory by then.
 #include "editor/ui/Childwin.h"
 #include "app/ui/Main.h"
 #include "base/ui/Prompts.h"
@@ -36,6 +38,16 @@ int main(int argc, char *argv[])
     const bool atStart = argc > 2 && std::strcmp(argv[2], "--start") == 0;
     QApplication app(argc, argv);
     QtPrompts prompts;
+    if (argc < 2) {
+        TMainForm form(prompts, {QApplication::arguments().value(0)});
+        form.show();
+        QTimer::singleShot(0, [&] {
+            form.repaint();
+            std::fprintf(stderr, "kestova start_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
+            QApplication::quit();
+        });
+        return QApplication::exec();
+    }
     TMainForm form(prompts, {QApplication::arguments().value(0), QApplication::arguments().value(1)});
     form.show();
     // The main thread's longest gap between two ticks while the file loads.

@@ -41,6 +41,20 @@ best() { # program args: the best of three runs, as "ms kb stall_ms"
   done
   echo "$best_ms $best_kb $best_stall"
 }
+# The program's own start with no file, to its frame painted, and its
+# memory by then (the Interactions pane's helper starts only when the pane
+# opens), against the bare editor's start: the best of five.
+for program in floor kestova; do
+  [ $program = floor ] && bin="$build/bench/bench_open_floor" || bin="$build/bench/bench_open"
+  for _ in 1 2 3 4 5; do "$bin" 2>&1 | grep start_ms; done
+done > "$work/start"
+awk '{ for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
+       if (!($1 in ms) || v["start_ms"] < ms[$1]) ms[$1] = v["start_ms"]
+       if (!($1 in kb) || v["peak_kb"] < kb[$1]) kb[$1] = v["peak_kb"] }
+  END { if (!("floor" in ms) || !("kestova" in ms)) { print "start: wrong result"; exit 1 }
+    printf "start, no file: time %.0f ms vs the bare editor %.0f ms = %.2fx; peak memory %d KB vs %d KB = %.2fx\n",
+      ms["kestova"], ms["floor"], ms["kestova"] / ms["floor"], kb["kestova"], kb["floor"], kb["kestova"] / kb["floor"] }' \
+    "$work/start"
 read -r floor_ms floor_kb _ < <(best "$build/bench/bench_open_floor" "$work/Big.java")
 read -r off_ms off_kb off_stall < <(best "$build/bench/bench_open" "$work/Big.txt")
 read -r on_ms on_kb on_stall < <(best "$build/bench/bench_open" "$work/Big.java")
