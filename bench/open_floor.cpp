@@ -19,13 +19,7 @@ int main(int argc, char *argv[])
     QsciScintilla editor;
     if (argc < 2) {
         editor.resize(533, 297);
-        editor.show();
-        QTimer::singleShot(0, [&] {
-            editor.repaint();
-            std::fprintf(stderr, "floor start_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
-            QApplication::quit();
-        });
-        return QApplication::exec();
+        return benchStartFigures(editor, "floor", start);
     }
     QFile file(QString::fromLocal8Bit(argv[1]));
     if (!file.open(QIODevice::ReadOnly))

@@ -40,13 +40,7 @@ int main(int argc, char *argv[])
     QtPrompts prompts;
     if (argc < 2) {
         TMainForm form(prompts, {QApplication::arguments().value(0)});
-        form.show();
-        QTimer::singleShot(0, [&] {
-            form.repaint();
-            std::fprintf(stderr, "kestova start_ms=%.1f peak_kb=%ld\n", benchElapsedMs(start), benchPeakRssKb());
-            QApplication::quit();
-        });
-        return QApplication::exec();
+        return benchStartFigures(form, "kestova", start);
     }
     TMainForm form(prompts, {QApplication::arguments().value(0), QApplication::arguments().value(1)});
     form.show();
