@@ -130,11 +130,12 @@ void TDiagnosticList::DropAbove(long line)
         ++gone;
     if (gone == 0)
         return;
-    m_heads.erase(m_heads.begin(), m_heads.begin() + static_cast<std::ptrdiff_t>(gone));
-    m_dropped += gone;
-    // Those who hold the messages keep theirs whole.
+    // Those who hold the messages keep theirs whole; copied before anything
+    // else changes, as the copy may find no memory.
     if (m_messages.use_count() > 1)
         m_messages = std::make_shared<kestova::MessageStore>(*m_messages);
+    m_heads.erase(m_heads.begin(), m_heads.begin() + static_cast<std::ptrdiff_t>(gone));
+    m_dropped += gone;
     m_messages->dropBefore(m_dropped);
     m_files.dropBefore(m_dropped);
 }
