@@ -266,10 +266,15 @@ final class Helper {
 
     /**
      * The option that makes the engine's JVM give its snippets EngineInput
-     * as System.in, or none when our jar is not found (the snippets then
-     * read an empty System.in, and the workbench is told).
+     * as System.in, or none when that cannot be (the snippets then read an
+     * empty System.in, and the workbench is told).
      */
     private String[] engineInputOption() {
+        // The engine's JVM is this one's java: without agents it would not start.
+        if (ModuleLayer.boot().findModule("java.instrument").isEmpty()) {
+            out.send("problem", "snippets cannot read System.in: this Java has no java.instrument module");
+            return new String[0];
+        }
         try {
             String jar = Path.of(EngineInput.class.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
             // The engine joins its JVM's options with blanks; its launcher takes quotes.
