@@ -25,8 +25,9 @@ kestova_install() {
 }
 
 KESTOVA_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
-  libqscintilla2-qt6-dev libgl-dev librsvg2-bin qt6-base-private-dev)
+  libqscintilla2-qt6-dev libgl-dev librsvg2-bin qt6-base-private-dev libpugixml-dev)
 # The JDK also builds the Java helpers (javac, jar), so run.sh and test.sh
-# install it before the build.
-KESTOVA_RUN_PACKAGES=(openjdk-17-jdk-headless qt6-qpa-plugins fonts-dejavu-core)
+# install it before the build. Run Tests uses the junit5 package's
+# launcher; test.sh installs these too, and its tests run the launcher.
+KESTOVA_RUN_PACKAGES=(openjdk-17-jdk-headless qt6-qpa-plugins fonts-dejavu-core junit5)
 KESTOVA_TEST_PACKAGES=(libgtest-dev python3 xvfb xauth xterm desktop-file-utils appstream x11-utils man-db openbox)

@@ -170,6 +170,7 @@ RunPlan planRun(const RunSettings &settings)
     plan.outputLimit = static_cast<std::size_t>(megabytes) << 20;
     plan.argv = javaLauncher(settings.interpreter, settings.compilerPath, settings.pathVariable);
     plan.argv.insert(plan.argv.end(), {"-classpath", classPath, plan.className});
+    plan.classPath = std::move(classPath);
     return plan;
 }
 

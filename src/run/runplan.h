@@ -42,6 +42,7 @@ struct RunPlan {
     // Where a stack frame's source is looked for, in order: the source root,
     // then the class path's entries, each made absolute.
     std::vector<std::string> sourceRoots;
+    std::string classPath; // what java's -classpath gets
     // How many bytes of its output the run's window keeps: maxOutputMB
     // megabytes (MiB), or the setting's default when that is below 1 or
     // above maxOutputMBLimit. A plan not made by planRun keeps all.

@@ -20,14 +20,14 @@ LAYERS = [
     ['files', 'colouring', 'search', 'diagnostics'],
     ['settings', 'output'],
     ['editor', 'run'],
-    ['build', 'testcases', 'interactions'],
+    ['build', 'testcases', 'interactions', 'unittests'],
     ['base/ui', 'colouring/ui'],
     # The file-name helpers of files/ui serve the text control; its disk
     # watch follows editor windows.
     ['editor/ui', 'files/ui'],
     ['search/ui', 'output/ui'],
     ['diagnostics/ui'],
-    ['build/ui', 'run/ui', 'interactions/ui'],
+    ['build/ui', 'run/ui', 'interactions/ui', 'unittests/ui'],
     ['testcases/ui'],
     ['app', 'app/ui'],
 ]
