@@ -54,6 +54,9 @@ constexpr MenuItemDef runItems[] = {
     {"InteractionsSeparator", "-", "", std::nullopt},
     {"InteractionsItem", "Interactions", "Try Java statements and expressions", Command::Interactions, "F6"},
     {"TestCasesItem", "Test Cases", "Run the program against its test cases", Command::TestCases, "F7"},
+    {"RunTestsSeparator", "-", "", std::nullopt},
+    {"RunTestsItem", "Run Tests", "Run the JUnit tests of the active file or of its program", Command::RunTests,
+     "Ctrl+F7"},
 };
 constexpr MenuItemDef windowItems[] = {
     {"WindowCascadeItem", "&Cascade", "Arrange windows to overlap", Command::WindowCascade},

@@ -46,8 +46,9 @@ enum class Command {
     TestCases,
     Interactions,
     CompileAll,
+    RunTests,
 };
-inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::CompileAll) + 1;
+inline constexpr std::size_t commandCount = static_cast<std::size_t>(Command::RunTests) + 1;
 
 // One entry of the menu bar: an item, or a separator when caption is "-".
 struct MenuItemDef {

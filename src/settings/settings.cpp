@@ -41,6 +41,8 @@ constexpr SettingDef table[] = {
     // The test cases' choices; testsettings.h reads them.
     {Setting::TimeLimit, "Tests", "TimeLimit", SettingKind::Integer, "", 5},
     {Setting::ExactCompare, "Tests", "ExactCompare", SettingKind::Integer, "", 0},
+    // Empty: Debian's junit5 package's launcher.
+    {Setting::JUnitJar, "Tests", "JUnitJar", SettingKind::Text, "", 0},
 };
 static_assert(std::size(table) == settingCount, "one row for every setting");
 

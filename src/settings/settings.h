@@ -41,8 +41,9 @@ enum class Setting {
     RecentFiles,
     TimeLimit,
     ExactCompare,
+    JUnitJar,
 };
-inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::ExactCompare) + 1;
+inline constexpr std::size_t settingCount = static_cast<std::size_t>(Setting::JUnitJar) + 1;
 
 enum class SettingKind { Integer, Text };
 

@@ -19,6 +19,8 @@
 #include "testcases/ui/TestCases.h"
 #include "interactions/helper.h"
 #include "interactions/ui/Interactions.h"
+#include "unittests/junitrun.h"
+#include "unittests/ui/TestsForm.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
@@ -103,7 +105,7 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     FindDialog1 = new TFindDialog(this);
     ReplaceDialog1 = new TReplaceDialog(this);
     GoToLineForm = new TGoToLineForm(this);
-    EditorOptionsForm = new TEditorOptionsForm(this);
+    EditorOptionsForm = new TEditorOptionsForm(m_prompts, this);
     // Every press acts on whichever window is the active child at that moment.
     for (TSearchDialog *dialog : {static_cast<TSearchDialog *>(FindDialog1), static_cast<TSearchDialog *>(ReplaceDialog1)})
         connect(dialog, &TSearchDialog::findNext, this, [this, dialog] {
@@ -288,6 +290,7 @@ TMainForm::Handler TMainForm::handler(kestova::Command command)
     case Command::TestCases: return &TMainForm::TestCasesItemClick;
     case Command::Interactions: return &TMainForm::InteractionsItemClick;
     case Command::CompileAll: return &TMainForm::CompileAllItemClick;
+    case Command::RunTests: return &TMainForm::RunTestsItemClick;
     }
     throw std::logic_error("a command without a handler");
 }
@@ -359,6 +362,7 @@ void TMainForm::UpdateMenuItems()
                      (interactions && interactions->Running()));
     m_items.value(QStringLiteral("TestCasesItem"))->setEnabled(any);
     m_items.value(QStringLiteral("CompileAllItem"))->setEnabled(any);
+    m_items.value(QStringLiteral("RunTestsItem"))->setEnabled(any);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -795,7 +799,7 @@ void TMainForm::CompileAllItemClick()
 }
 
 bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure,
-                        bool wholeProgram)
+                        bool wholeProgram, const std::string &testJar)
 {
     editor->RefuseWhileLoading();
     if (!kestova::isJavaSource(editor->Caption().toStdString())) {
@@ -813,7 +817,9 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     if (previousOutput)
         previousOutput->close();
 
-    const kestova::CompileOptions options = compileOptions();
+    kestova::CompileOptions options = compileOptions();
+    if (!testJar.empty())
+        options.classPath = kestova::compileClassPath(options.classPath, testJar);
     std::vector<std::string> notes;
     if (!root.note.empty())
         notes.push_back(root.note);
@@ -1036,6 +1042,65 @@ void TMainForm::TestCasesItemClick()
         addChild(tests);
     }
     tests->RunAll();
+}
+
+void TMainForm::RunTestsItemClick()
+{
+    TMDIChild *editor = programOfActiveWindow();
+    if (!editor) {
+        m_prompts.message(QStringLiteral("Nothing to run!"));
+        return;
+    }
+    editor->RefuseWhileLoading();
+    const std::string source = fileNameBytes(editor->Caption());
+    const std::string_view text = editor->ShownText().Bytes();
+    std::vector<std::string> classes;
+    QString name;
+    if (kestova::declaresTests(text)) {
+        classes.push_back(kestova::testClassName(source, text));
+        name = QString::fromStdString(classes.front());
+    }
+    const std::string jar = kestova::junitJar(m_settings.text(kestova::Setting::JUnitJar));
+    QPointer<TMDIChild> target(editor);
+    const auto showTests = [this, target, name]() -> TTestsForm * {
+        // The previous results make way, the new ones taking their place.
+        TTestsForm *previous = target->Latest<TTestsForm>();
+        std::optional<QRect> place;
+        if (previous && !previous->isMinimized() && !previous->isMaximized())
+            place = previous->geometry();
+        if (previous && !previous->close())
+            return nullptr;
+        auto *tests = new TTestsForm(m_prompts, target, name);
+        target->OutputStarted(tests);
+        connect(tests, &TTestsForm::RunEnded, this, &TMainForm::UpdateMenuItems);
+        connect(tests, &TTestsForm::SourceWanted, this, [this](const kestova::Diagnostic &where) {
+            ::runCommand(m_prompts, [&] { GoToSource(where); });
+        });
+        addChild(tests);
+        if (place && !tests->isMaximized())
+            tests->setGeometry(*place);
+        return tests;
+    };
+    if (!QFileInfo(qFileName(jar)).isFile()) {
+        if (TTestsForm *tests = showTests())
+            tests->ShowProblem(QString::fromUtf8(kestova::junitMissingText.data(),
+                                                 static_cast<qsizetype>(kestova::junitMissingText.size())));
+        return;
+    }
+    if (classes.empty()) {
+        if (TTestsForm *tests = showTests())
+            tests->ShowReport({});
+        return;
+    }
+    compile(editor, [this, target, showTests, jar, classes] {
+        if (!target)
+            return;
+        const auto plan = kestova::planJUnit(runSettings(target), jar, classes);
+        if (TTestsForm *tests = showTests()) {
+            tests->Start(plan);
+            UpdateMenuItems();
+        }
+    }, {}, false, jar);
 }
 
 void TMainForm::InteractionsItemClick()

@@ -153,9 +153,10 @@ private:
     // wholeProgram every Java file under its source root as Compile All
     // does, then calls afterSuccess once the compiler has ended with
     // success, afterFailure once it has ended otherwise. False when the
-    // user cancelled at the question about saving.
+    // user cancelled at the question about saving. With `testJar`, the jar
+    // is on javac's class path, as test classes need it.
     bool compile(TMDIChild *editor, std::function<void()> afterSuccess, std::function<void()> afterFailure = {},
-                 bool wholeProgram = false);
+                 bool wholeProgram = false, const std::string &testJar = {});
     // What a compile of `editor`'s program, whose source root is `root`,
     // saves first: with SaveBeforeCompile every changed editor window whose
     // file is under the root (never a NONAMEn), else the editor's own if the
@@ -180,6 +181,9 @@ private:
     void GoToLineItemClick();
     void FindNextItemClick();
     void EditorOptionsItemClick();
+    // Compiles the tests of the active file, or of its program, with the
+    // JUnit jar, and shows what the launcher found in a Tests window.
+    void RunTestsItemClick();
     // Shows the one Interactions window, making it the first time.
     void InteractionsItemClick();
 

@@ -54,6 +54,11 @@ TDiagnosticList::TDiagnosticList(TOutputView *view) : QObject(view), m_view(view
     });
 }
 
+QColor TDiagnosticList::ErrorColour()
+{
+    return errorColour;
+}
+
 TDiagnosticList *TDiagnosticList::Of(const TDocumentWindow *window)
 {
     return window ? window->findChild<TDiagnosticList *>() : nullptr;

@@ -4,6 +4,7 @@
 #include "diagnostics/pieceparser.h"
 #include "diagnostics/trackedlines.h"
 
+#include <QColor>
 #include <QObject>
 #include <deque>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     // Over a read-only output view: its lines never move, and its own
     // background marks the message walked to.
     explicit TDiagnosticList(TOutputView *view);
+
+    // The colour of error lines, for other views of errors to match.
+    static QColor ErrorColour();
 
     // The list of an output window, over its text control or its view, or none.
     static TDiagnosticList *Of(const TDocumentWindow *window);

@@ -1,15 +1,21 @@
 #include "editor/ui/EditorOptions.h"
 
+#include "base/ui/Prompts.h"
+#include "files/ui/FileName.h"
+#include "unittests/junitrun.h"
+
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <limits>
 
-TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
+TEditorOptionsForm::TEditorOptionsForm(Prompts &prompts, QWidget *parent) : QDialog(parent), m_prompts(prompts)
 {
     setObjectName(QStringLiteral("EditorOptionsForm"));
     setWindowTitle(QStringLiteral("Editor Options"));
@@ -58,6 +64,42 @@ TEditorOptionsForm::TEditorOptionsForm(QWidget *parent) : QDialog(parent)
     layout->addWidget(compiler);
     layout->addWidget(SaveBeforeCompileBox);
     layout->addWidget(buttons);
+    createTestsGroup();
+}
+
+void TEditorOptionsForm::createTestsGroup()
+{
+    auto *tests = new QGroupBox(QStringLiteral("Tests"), this);
+    tests->setObjectName(QStringLiteral("TestsGroup"));
+    tests->setAccessibleName(QStringLiteral("Tests"));
+    JUnitJarEdit = new QLineEdit(tests);
+    JUnitJarEdit->setObjectName(QStringLiteral("JUnitJarEdit"));
+    JUnitJarEdit->setMaxLength(std::numeric_limits<int>::max());
+    JUnitJarEdit->setAccessibleName(QStringLiteral("JUnit jar"));
+    JUnitJarEdit->setAccessibleDescription(QStringLiteral("The JUnit console launcher; empty for the junit5 package's"));
+    JUnitJarEdit->setPlaceholderText(QString::fromUtf8(kestova::defaultJUnitJar.data(),
+                                                       static_cast<qsizetype>(kestova::defaultJUnitJar.size())));
+    auto *browse = new QPushButton(QStringLiteral("&Browse..."), tests);
+    browse->setObjectName(QStringLiteral("JUnitJarBrowseBtn"));
+    browse->setAccessibleName(QStringLiteral("Browse for the JUnit jar"));
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, &TEditorOptionsForm::pickJUnitJar);
+    auto *row = new QHBoxLayout;
+    row->addWidget(JUnitJarEdit, 1);
+    row->addWidget(browse);
+    auto *testsForm = new QFormLayout(tests);
+    testsForm->addRow(QStringLiteral("&JUnit jar:"), row);
+    // Above the OK and Cancel row.
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    layout->insertWidget(layout->count() - 1, tests);
+}
+
+void TEditorOptionsForm::pickJUnitJar()
+{
+    const QString start = JUnitJarEdit->text().isEmpty() ? JUnitJarEdit->placeholderText() : JUnitJarEdit->text();
+    if (const auto jar = m_prompts.openFile(Prompts::Picker::Program,
+                                            fileDialogFilter("Java archives (*.jar)|*.jar|All files (*.*)|*.*"), start))
+        JUnitJarEdit->setText(*jar);
 }
 
 void TEditorOptionsForm::Load(const kestova::SettingValues &values)
@@ -71,6 +113,7 @@ void TEditorOptionsForm::Load(const kestova::SettingValues &values)
     VerdictBoxBox->setChecked(settings.verdictBox);
     MoreSwitchesEdit->setText(QString::fromStdString(settings.moreSwitches));
     SaveBeforeCompileBox->setChecked(settings.saveBeforeCompile);
+    JUnitJarEdit->setText(qFileName(values.text(kestova::Setting::JUnitJar)));
 }
 
 void TEditorOptionsForm::Store(kestova::SettingValues &values) const
@@ -85,4 +128,5 @@ void TEditorOptionsForm::Store(kestova::SettingValues &values) const
     settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
     settings.saveBeforeCompile = SaveBeforeCompileBox->isChecked();
     kestova::storeEditorSettings(values, settings);
+    values.set(kestova::Setting::JUnitJar, fileNameBytes(JUnitJarEdit->text()));
 }

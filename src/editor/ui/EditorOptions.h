@@ -4,17 +4,18 @@
 
 #include <QDialog>
 
+class Prompts;
 class QCheckBox;
 class QLineEdit;
 class QSpinBox;
 
 // The editor's own choices: highlighting, line numbers, tab width, whether
 // new indentation uses tabs, reopening files at start, the compile's verdict
-// in a box, and the compiler's further switches.
+// in a box, the compiler's further switches, and the JUnit launcher's jar.
 class TEditorOptionsForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TEditorOptionsForm(QWidget *parent = nullptr);
+    explicit TEditorOptionsForm(Prompts &prompts, QWidget *parent = nullptr);
 
     // The boxes as `values` hold the editor's settings, and back.
     void Load(const kestova::SettingValues &values);
@@ -28,4 +29,11 @@ public:
     QCheckBox *VerdictBoxBox;
     QLineEdit *MoreSwitchesEdit;
     QCheckBox *SaveBeforeCompileBox;
+    QLineEdit *JUnitJarEdit; // empty: the junit5 package's jar
+
+private:
+    void createTestsGroup();
+    void pickJUnitJar();
+
+    Prompts &m_prompts;
 };

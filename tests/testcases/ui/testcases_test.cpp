@@ -101,10 +101,10 @@ private slots:
         QCOMPARE(tests->shortcut(), QKeySequence(Qt::Key_F7));
         QCOMPARE(tests->statusTip(), QStringLiteral("Run the program against its test cases"));
         const auto items = menu(*form, "Run1")->actions();
-        QCOMPARE(items.last(), tests);
-        QCOMPARE(items.at(items.size() - 2)->objectName(), QStringLiteral("InteractionsItem"));
-        QVERIFY(items.at(items.size() - 3)->isSeparator());
-        QCOMPARE(items.at(items.size() - 4)->objectName(), QStringLiteral("StopItem"));
+        const auto at = items.indexOf(tests);
+        QCOMPARE(items.at(at - 1)->objectName(), QStringLiteral("InteractionsItem"));
+        QVERIFY(items.at(at - 2)->isSeparator());
+        QCOMPARE(items.at(at - 3)->objectName(), QStringLiteral("StopItem"));
         QVERIFY(!tests->isEnabled());
         item(*form, "FileNewItem")->trigger();
         QVERIFY(tests->isEnabled());
