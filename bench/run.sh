@@ -363,3 +363,52 @@ awk -v fs="$floor_start" -v ps="$(figure interactions first_ms)" \
   printf "interactions, 1 + 1 later: %.1f ms vs floor %.1f ms = %.2fx, %+.1f ms (goal <= 1.3x and < 20 ms above)\n", pl, fl, pl/fl, pl-fl
   printf "interactions, a small method call: %.1f ms vs floor %.1f ms = %.2fx, %+.1f ms (goal <= 1.3x and < 20 ms above)\n", pc, fc, pc/fc, pc-fc
   printf "interactions, completion list after Math.: %.1f ms vs floor completionSuggestions %.1f ms = %.2fx (goal <= 1.2x)\n", pk, fk, pk/fk }'
+
+# Run Tests on a class of 200 tests, compiled beforehand, from the menu item
+# to the results shown in the Tests window, against the launcher's own time
+# from a shell with the same options: the two take turns, seven runs each,
+# and the figure is the median of the pairs' ratios. Then the Tests window
+# over a report of 10,000 tests that the launcher made: the time to read it
+# and to fill and paint the tree.
+cmake --build "$build" --target bench_junit >/dev/null
+jar=/usr/share/java/junit-platform-console-standalone.jar
+mkdir -p "$work/junit"
+python3 - "$work/junit" <<'PY'
+import sys
+d = sys.argv[1]
+big = ["import static org.junit.jupiter.api.Assertions.assertEquals;", "import org.junit.jupiter.api.Test;",
+       "class BigTest {"]
+big += [f"    @Test void adds{i}() {{ assertEquals({2 * i}, {i} + {i}); }}" for i in range(200)]
+open(d + "/BigTest.java", "w").write("\n".join(big + ["}"]) + "\n")
+open(d + "/ManyTest.java", "w").write("""import static org.junit.jupiter.api.Assertions.assertEquals;
+import java.util.stream.IntStream;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.MethodSource;
+class ManyTest {
+    static IntStream numbers() { return IntStream.range(0, 10000); }
+    @ParameterizedTest @MethodSource("numbers")
+    void same(int n) { assertEquals(n, n % 50 == 0 ? n + 1 : n); }
+}
+""")
+PY
+javac -d "$work/junit" -cp "$jar" "$work/junit/BigTest.java" "$work/junit/ManyTest.java"
+for _ in $(seq 7); do
+  t0=$(now_ms)
+  "$java_bin/java" -jar "$jar" --class-path "$work/junit" --select-class BigTest --disable-banner \
+    --disable-ansi-colors --details=none --reports-dir "$work/junit/shell" >/dev/null
+  t1=$(now_ms)
+  awk -v a="$t0" -v b="$t1" 'BEGIN{print "shell", b-a}'
+  "$build/bench/bench_junit" "$java_bin" "$work/junit/BigTest.java" 2>/dev/null |
+    sed -E 's/.*run_tests_ms=([0-9.]+) summary="(.*)"/program \1 \2/'
+done > "$work/junit/times"
+grep -q '^program .* 200 tests, all passed$' "$work/junit/times" || { echo "run tests: wrong result"; exit 1; }
+"$java_bin/java" -jar "$jar" --class-path "$work/junit" --select-class ManyTest --disable-banner \
+  --disable-ansi-colors --details=none --reports-dir "$work/junit/many" >/dev/null || true
+tree=$("$build/bench/bench_junit" --report "$work/junit/many/TEST-junit-jupiter.xml" 2>/dev/null)
+pair_ratio=$(paste <(awk '$1 == "program" {print $2}' "$work/junit/times") <(awk '$1 == "shell" {print $2}' "$work/junit/times") |
+  awk '{print $1 / $2}' | median)
+awk -v p="$(awk '$1 == "program" {print $2}' "$work/junit/times" | median)" \
+    -v s="$(awk '$1 == "shell" {print $2}' "$work/junit/times" | median)" -v r="$pair_ratio" \
+    -v rd="$(field read_ms <<<"$tree")" -v t="$(field tree_ms <<<"$tree")" -v n="$(field tests <<<"$tree")" 'BEGIN{
+  printf "run tests, a class of 200 tests: %.0f ms to the results shown vs the launcher from a shell %.0f ms = %.2fx; each run against the shell run before it: median %.2fx (goal <= 1.1x)\n", p, s, p/s, r
+  printf "tests window, a report of %d tests: read in %.0f ms, tree filled and painted in %.0f ms (goal < 1000 ms)\n", n, rd, t }'

@@ -1092,7 +1092,7 @@ void TMainForm::RunTestsItemClick()
             tests->ShowReport({});
         return;
     }
-    compile(editor, [this, target, showTests, jar, classes] {
+    const auto run = [this, target, showTests, jar, classes] {
         if (!target)
             return;
         const auto plan = kestova::planJUnit(runSettings(target), jar, classes);
@@ -1100,7 +1100,12 @@ void TMainForm::RunTestsItemClick()
             tests->Start(plan);
             UpdateMenuItems();
         }
-    }, {}, false, jar);
+    };
+    // As Run in Output Window: a class newer than its saved source runs as it is.
+    if (runsAsCompiled(editor, runPlan(editor)))
+        run();
+    else
+        compile(editor, run, {}, false, jar);
 }
 
 void TMainForm::InteractionsItemClick()

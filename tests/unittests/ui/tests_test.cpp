@@ -162,6 +162,17 @@ private slots:
         QTRY_VERIFY(form->ActiveEditor());
         QCOMPARE(form->ActiveEditor()->Caption(), source);
         QCOMPARE(form->ActiveEditor()->RichEdit1->CaretLineColumn().first, 15);
+
+        // Again from the editor, its class up to date: no compile, and the
+        // new results take the old ones' place.
+        QPointer<TTestsForm> previous(tests);
+        item(*form, "RunTestsItem")->trigger();
+        QTRY_VERIFY(!previous);
+        tests = form->findChild<TTestsForm *>();
+        QVERIFY(tests);
+        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("2 tests, 1 failed"), javaTimeout);
+        QCOMPARE(prompts->messages.size(), 1);
+        QVERIFY(!form->findChild<TCompOutForm *>());
     }
 
     // A file without tests of its own and nothing beside it: none found, nothing run.
