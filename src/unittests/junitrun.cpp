@@ -1,6 +1,7 @@
 #include "unittests/junitrun.h"
 
 #include "run/runplan.h"
+#include "run/sourceroot.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace kestova {
@@ -116,6 +118,40 @@ std::string testClassName(std::string_view fileName, std::string_view source)
         name.remove_suffix(5);
     const std::string package = declaredPackage(source);
     return package.empty() ? std::string(name) : package + "." + std::string(name);
+}
+
+std::vector<std::string> testClassesOf(const std::vector<std::string> &files)
+{
+    std::vector<std::string> classes;
+    for (const std::string &file : files) {
+        if (!isTestFileName(file))
+            continue;
+        // Enough for any package line: only blanks and comments may stand before it.
+        std::string head(64 * 1024, '\0');
+        std::ifstream in(file, std::ios::binary);
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+        classes.push_back(testClassName(file, head));
+    }
+    return classes;
+}
+
+TestChoice chooseTests(std::string_view fileName, std::string_view text, std::string_view outputDirectory)
+{
+    TestChoice choice;
+    choice.root = sourceRootOf(fileName, text).root;
+    if (declaresTests(text)) {
+        choice.classes.push_back(testClassName(fileName, text));
+        choice.name = choice.classes.front();
+        return choice;
+    }
+    choice.program = true;
+    choice.name = choice.root;
+    const std::string skipped =
+        outputDirectory.empty() ? std::string()
+                                : (std::filesystem::path(choice.root) / outputDirectory).lexically_normal().string();
+    choice.classes = testClassesOf(javaFilesUnder(choice.root, skipped).files);
+    return choice;
 }
 
 std::string compileClassPath(std::string_view classPathField, std::string_view jar)

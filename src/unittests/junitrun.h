@@ -33,6 +33,24 @@ bool isTestFileName(std::string_view fileName);
 // the file's name less ".java" ("shop.CartTest").
 std::string testClassName(std::string_view fileName, std::string_view source);
 
+// The test classes of a program, of `files` (the Java files under its
+// source root): those isTestFileName takes, in their order, each named by
+// the package its file declares. A file that cannot be read declares none.
+std::vector<std::string> testClassesOf(const std::vector<std::string> &files);
+
+// What Run Tests runs for the Java file `fileName` whose text is `text`.
+struct TestChoice {
+    std::vector<std::string> classes;
+    bool program = false; // the program's test classes, not the file's own
+    std::string root;     // the file's source root
+    std::string name;     // as the Tests window's caption names it: the class, or the root
+};
+
+// The file's own class when it declares tests; otherwise the test classes
+// of the Java files under its source root (testClassesOf), the output
+// directory (`outputDirectory`, from the root; empty for none) left out.
+TestChoice chooseTests(std::string_view fileName, std::string_view text, std::string_view outputDirectory);
+
 // The class path javac gets for a test compile: the Class Path field, or
 // the working directory (javac's own default) when it is empty, then the jar.
 std::string compileClassPath(std::string_view classPathField, std::string_view jar);

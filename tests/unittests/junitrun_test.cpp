@@ -49,6 +49,38 @@ TEST(JUnitRun, TestFilesAndClasses)
     EXPECT_EQ(testClassName("/p/CartTest.java", "class CartTest {}"), "CartTest");
 }
 
+TEST(JUnitRun, TheFilesOwnTestsOrTheProgramsTestClasses)
+{
+    PrivateDirectory dir;
+    const auto write = [&](const std::string &name, const std::string &text) {
+        fs::create_directories(fs::path(dir.path() + "/" + name).parent_path());
+        std::ofstream(dir.path() + "/" + name) << text;
+        return dir.path() + "/" + name;
+    };
+    const std::string main = write("shop/Main.java", "package shop;\nclass Main {}");
+    write("shop/CartTest.java", "// the cart\npackage shop;\nclass CartTest { @Test void a() {} }");
+    write("shop/Cart.java", "package shop;\nclass Cart {}");
+    write("util/text/WordsTests.java", "package util . text ;\nclass WordsTests {}");
+    write("out/shop/OldTest.java", "package shop;\nclass OldTest {}"); // in the output directory
+    write(".backup/shop/CartTest.java", "package shop;\nclass CartTest {}");
+
+    // The text as the editor holds it, saved or not.
+    const TestChoice own = chooseTests(dir.path() + "/shop/CartTest.java",
+                                       "package shop;\nclass CartTest { @Test void b() {} }", "out");
+    EXPECT_EQ(own.classes, std::vector<std::string>{"shop.CartTest"});
+    EXPECT_FALSE(own.program);
+    EXPECT_EQ(own.name, "shop.CartTest");
+
+    const TestChoice program = chooseTests(main, "package shop;\nclass Main {}", "out");
+    EXPECT_EQ(program.classes, (std::vector<std::string>{"shop.CartTest", "util.text.WordsTests"}));
+    EXPECT_TRUE(program.program);
+    EXPECT_EQ(program.root, dir.path());
+    EXPECT_EQ(program.name, dir.path());
+
+    // A file that goes before it is read declares no package.
+    EXPECT_EQ(testClassesOf({dir.path() + "/GoneTest.java"}), std::vector<std::string>{"GoneTest"});
+}
+
 TEST(JUnitRun, PrivateDirectoryGoesWithAllItHolds)
 {
     std::string path;

@@ -1053,13 +1053,10 @@ void TMainForm::RunTestsItemClick()
     }
     editor->RefuseWhileLoading();
     const std::string source = fileNameBytes(editor->Caption());
-    const std::string_view text = editor->ShownText().Bytes();
-    std::vector<std::string> classes;
-    QString name;
-    if (kestova::declaresTests(text)) {
-        classes.push_back(kestova::testClassName(source, text));
-        name = QString::fromStdString(classes.front());
-    }
+    const kestova::TestChoice choice = kestova::chooseTests(source, editor->ShownText().Bytes(),
+                                                            CompileOptForm->Text(kestova::Setting::DirectoryPath));
+    const std::vector<std::string> &classes = choice.classes;
+    const QString name = qFileName(choice.name);
     const std::string jar = kestova::junitJar(m_settings.text(kestova::Setting::JUnitJar));
     QPointer<TMDIChild> target(editor);
     const auto showTests = [this, target, name]() -> TTestsForm * {
