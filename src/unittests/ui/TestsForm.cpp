@@ -304,7 +304,10 @@ void TTestsForm::markDifference(const kestova::TestResult &test)
         mark.format.setBackground(TDiagnosticList::ErrorColour());
         mark.format.setForeground(Qt::white);
         text->setExtraSelections({mark});
-        text->setTextCursor(mark.cursor);
+        // The caret at the difference, in sight, and nothing selected over the mark.
+        QTextCursor caret = mark.cursor;
+        caret.clearSelection();
+        text->setTextCursor(caret);
         text->ensureCursorVisible();
     }
     const QTextBlock block = ExpectedText->document()->findBlock(place);
@@ -325,6 +328,7 @@ void TTestsForm::showTrace(const kestova::TestResult &test)
     TraceView->setVisible(!test.trace.empty());
     static_cast<QVBoxLayout *>(m_details->layout())->addWidget(TraceView, 2);
     TraceView->Append(test.trace);
+    TraceView->GoToPlace(1, 1); // from its first line, not following its end as output
     auto *frames = new TDiagnosticList(TraceView);
     const kestova::OutputText &text = TraceView->Text();
     for (std::size_t n = 0; n < text.lineCount(); ++n) {
@@ -339,7 +343,6 @@ void TTestsForm::showTrace(const kestova::TestResult &test)
         place.message = std::string(text.line(n));
         frames->Add(std::move(place), static_cast<long>(n));
     }
-    frames->ColourShown();
     connect(frames, &TDiagnosticList::activated, this,
             [this, frames](int index) { emit SourceWanted(frames->At(index)); });
 }

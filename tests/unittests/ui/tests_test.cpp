@@ -140,6 +140,7 @@ private slots:
         QCOMPARE(tests->ActualText->extraSelections().front().cursor.selectedText(), QStringLiteral("4"));
         QCOMPARE(tests->DifferenceLabel->text(), QStringLiteral("First difference at line 1, column 1"));
         QVERIFY(text(tests->TraceView).startsWith("org.opentest4j.AssertionFailedError: expected: <5 items>"));
+        QCOMPARE(tests->TraceView->CaretLine(), 0L); // read from its top
         // Of the trace's frames, only the one in the program's source leads anywhere.
         TDiagnosticList *frames = TDiagnosticList::Of(tests);
         QVERIFY(frames);
