@@ -123,8 +123,11 @@ QWidget *TTestsForm::createDetails(QWidget *parent)
 
 void TTestsForm::Start(kestova::JUnitPlan plan)
 {
-    m_reports = std::make_unique<kestova::PrivateDirectory>();
-    plan.command.reportsDirectory = m_reports->path();
+    // Held by the job's end too, so that a launcher outliving the window
+    // never writes into a directory that was removed, and makes it anew.
+    auto reports = std::make_shared<kestova::PrivateDirectory>();
+    m_reports = reports;
+    plan.command.reportsDirectory = reports->path();
     m_sourceDirectory = plan.workingDirectory;
     m_sourceRoots = plan.sourceRoots;
     SummaryLabel->setText(QStringLiteral("Running ..."));
@@ -138,7 +141,7 @@ void TTestsForm::Start(kestova::JUnitPlan plan)
             self->ConsoleView->Append(bytes, stream == kestova::Stream::Error);
         },
         [](kestova::Stream) {},
-        [self, pacer](const kestova::ExitStatus &status) {
+        [self, pacer, reports](const kestova::ExitStatus &status) {
             if (!self)
                 return;
             pacer->Release();

@@ -75,7 +75,7 @@ private:
     QPointer<TJobLink> m_link;
     QWidget *m_details;
     bool m_stopAsked = false;
-    std::unique_ptr<kestova::PrivateDirectory> m_reports;
+    std::shared_ptr<kestova::PrivateDirectory> m_reports; // the running launcher's, until it has ended
     std::string m_sourceDirectory;
     std::vector<std::string> m_sourceRoots;
     kestova::TestReport m_report;

@@ -10,6 +10,7 @@
 #include "unittests/ui/TestsForm.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -222,18 +223,23 @@ private slots:
         QVERIFY(reportDirectories().isEmpty());
     }
 
-    // Stop (Ctrl+F2) ends a test that never does.
+    // Stop (Ctrl+F2) ends a test that never does; closing the window asks
+    // first, and the tests of a closed editor end with it.
     void stopEndsATestThatNeverEnds()
     {
-        TTestsForm *tests = runTests(dir->write("LoopTest.java", "import org.junit.jupiter.api.Test;\n"
-                                                                 "class LoopTest {\n"
-                                                                 "    @Test void spins() {\n"
-                                                                 "        System.out.println(\"spinning\");\n"
-                                                                 "        for (;;) {}\n"
-                                                                 "    }\n"
-                                                                 "}\n"));
+        const QString source = dir->write("LoopTest.java", "import org.junit.jupiter.api.Test;\n"
+                                                           "class LoopTest {\n"
+                                                           "    @Test void spins() {\n"
+                                                           "        System.out.println(\"spinning\");\n"
+                                                           "        for (;;) {}\n"
+                                                           "    }\n"
+                                                           "}\n");
+        QPointer<TTestsForm> tests = runTests(source);
         QTRY_VERIFY_WITH_TIMEOUT(text(tests->ConsoleView).contains("spinning"), javaTimeout);
         QVERIFY(tests->Running());
+        QVERIFY(!tests->close()); // No
+        QCOMPARE(prompts->yesNoQuestions, QStringList{"The tests of LoopTest are still running.  Stop them?"});
+        QVERIFY(tests && tests->Running());
         QAction *stop = item(*form, "StopItem");
         QVERIFY(stop->isEnabled());
         stop->trigger();
@@ -242,6 +248,17 @@ private slots:
         QCOMPARE(tests->ResultsTree->topLevelItemCount(), 0);
         QVERIFY(!stop->isEnabled());
         QVERIFY(reportDirectories().isEmpty());
+
+        item(*form, "RunTestsItem")->trigger();
+        QTRY_VERIFY(!tests);
+        tests = form->findChild<TTestsForm *>();
+        QTRY_VERIFY_WITH_TIMEOUT(text(tests->ConsoleView).contains("spinning"), javaTimeout);
+        QCOMPARE(reportDirectories().size(), 1);
+        prompts->yesNoAnswers = {true};
+        QVERIFY(form->findChild<TMDIChild *>()->close());
+        QTRY_VERIFY(!tests);
+        // Its directory goes once the launcher has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(reportDirectories().isEmpty(), 10000);
     }
 };
 
