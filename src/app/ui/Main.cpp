@@ -1053,6 +1053,10 @@ void TMainForm::RunTestsItemClick()
     }
     editor->RefuseWhileLoading();
     const std::string source = fileNameBytes(editor->Caption());
+    if (!kestova::isJavaSource(source)) {
+        m_prompts.message(QStringLiteral("Only Java sources can be compiled."));
+        return;
+    }
     const kestova::TestChoice choice = kestova::chooseTests(source, editor->ShownText().Bytes(),
                                                             CompileOptForm->Text(kestova::Setting::DirectoryPath));
     const std::vector<std::string> &classes = choice.classes;

@@ -177,9 +177,15 @@ private slots:
         QVERIFY(!form->findChild<TCompOutForm *>());
     }
 
-    // A file without tests of its own and nothing beside it: none found, nothing run.
+    // A file without tests of its own and nothing beside it: none found,
+    // nothing run; a page is no test at all.
     void noTestsFound()
     {
+        form->OpenEditor(dir->write("page.html", "<p>\n"), true);
+        item(*form, "RunTestsItem")->trigger();
+        QCOMPARE(prompts->messages, QStringList{"Only Java sources can be compiled."});
+        QVERIFY(!form->findChild<TTestsForm *>());
+
         const QString source = dir->write("Hello.java", "class Hello { public static void main(String[] a) {} }\n");
         TTestsForm *tests = runTests(source);
         QCOMPARE(tests->SummaryLabel->text(), QStringLiteral("no tests found"));
