@@ -1102,11 +1102,13 @@ void TMainForm::RunTestsItemClick()
             UpdateMenuItems();
         }
     };
-    // As Run in Output Window: a class newer than its saved source runs as it is.
-    if (runsAsCompiled(editor, runPlan(editor)))
+    // As Run in Output Window: a class newer than its saved source runs as
+    // it is. A program's tests are compiled with all of the program, as
+    // Compile All compiles it.
+    if (!choice.program && runsAsCompiled(editor, runPlan(editor)))
         run();
     else
-        compile(editor, run, {}, false, jar);
+        compile(editor, run, {}, choice.program, jar);
 }
 
 void TMainForm::InteractionsItemClick()

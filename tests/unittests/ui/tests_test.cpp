@@ -177,6 +177,26 @@ private slots:
         QVERIFY(!form->findChild<TCompOutForm *>());
     }
 
+    // From a file without tests of its own: every test class under its
+    // source root, the whole program compiled first with the jar.
+    void theProgramsTestClasses()
+    {
+        dir->write("src/shop/Cart.java", "package shop;\n"
+                                         "public class Cart { public int count() { return 4; } }\n");
+        const QString main = dir->write("src/shop/Main.java", "package shop;\n"
+                                                              "class Main { public static void main(String[] a) {} }\n");
+        dir->write("src/shop/CartTest.java", cartTest);
+        dir->write("src/util/WordsTests.java", "package util;\n"
+                                               "import org.junit.jupiter.api.Test;\n"
+                                               "class WordsTests { @Test void splits() {} }\n");
+        TTestsForm *tests = runTests(main);
+        QTRY_COMPARE_WITH_TIMEOUT(tests->SummaryLabel->text(), QStringLiteral("3 tests, 1 failed"), javaTimeout);
+        QCOMPARE(tests->Caption(), QStringLiteral("Tests - ") + dir->filePath("src"));
+        QCOMPARE(tests->ResultsTree->topLevelItemCount(), 2);
+        QCOMPARE(tests->ResultsTree->topLevelItem(0)->text(0), QStringLiteral("shop.CartTest"));
+        QCOMPARE(tests->ResultsTree->topLevelItem(1)->text(0), QStringLiteral("util.WordsTests"));
+    }
+
     // A file without tests of its own and nothing beside it: none found,
     // nothing run; a page is no test at all.
     void noTestsFound()
