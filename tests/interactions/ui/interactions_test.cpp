@@ -232,6 +232,17 @@ private slots:
         w->Stop();
         QVERIFY(QTest::qWaitFor([&] { return transcript(*w).endsWith("Stopped.\n"); }, 10000));
         QVERIFY(evaluate(*w, "line.length() + a.length()", "$1 ==> 15\n"));
+        // A line typed for a snippet stopped before it read it is not the
+        // next reader's, and that reader says it waits, as the first did.
+        enter(*w, "Thread.sleep(100000);");
+        QVERIFY(QTest::qWaitFor([&] { return w->Running(); }, engineWait));
+        enter(*w, "meant for the stopped one");
+        w->Stop();
+        QVERIFY(QTest::qWaitFor([&] { return transcript(*w).count("Stopped.\n") == 2 && !w->Running(); }, 10000));
+        enter(*w, "String later = new java.util.Scanner(System.in).nextLine();");
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle().endsWith("waiting for input"); }, engineWait));
+        enter(*w, "later");
+        QVERIFY(shown(*w, "later ==> \"later\"\n"));
     }
 
     void exitStartsANewEngine()

@@ -1,5 +1,8 @@
 package io.kestova.interactions;
 
+import java.io.DataInputStream;
+import java.io.DataOutputStream;
+import java.io.EOFException;
 import java.io.FileDescriptor;
 import java.io.FileInputStream;
 import java.io.FileOutputStream;
@@ -23,6 +26,10 @@ import java.util.concurrent.atomic.AtomicBoolean;
  * snippet's, and while it waits for a byte nobody will read, the engine
  * holds the snippet's result. This stream asks the helper for nothing.
  *
+ * The helper writes in chunks, each its length as an int and its bytes; a
+ * length of DROP says the snippet was stopped, and what it had not read
+ * goes, rather than reaching the next snippet that reads.
+ *
  * A read that finds nothing waiting says so in a line on the JVM's standard
  * output, for the helper to tell the workbench. It waits in Java, where the
  * engine's stop reaches it.
@@ -33,6 +40,7 @@ import java.util.concurrent.atomic.AtomicBoolean;
 public final class EngineInput extends InputStream {
     /** The line a read that waits prints on the JVM's standard output. */
     static final String WANTED = "kestova-input-wanted";
+    private static final int DROP = -1;
 
     // The JVM's own standard output: System.out goes through the engine.
     private final PrintStream notices = new PrintStream(new FileOutputStream(FileDescriptor.out), true);
@@ -73,10 +81,19 @@ public final class EngineInput extends InputStream {
     }
 
     private void pump() {
-        byte[] chunk = new byte[8192];
-        try (FileInputStream standardInput = new FileInputStream(FileDescriptor.in)) {
-            for (int n; (n = standardInput.read(chunk)) > 0;)
+        try (DataInputStream standardInput = new DataInputStream(new FileInputStream(FileDescriptor.in))) {
+            for (;;) {
+                int n = standardInput.readInt();
+                if (n == DROP) {
+                    drop();
+                    continue;
+                }
+                byte[] chunk = new byte[n];
+                standardInput.readFully(chunk);
                 add(chunk, n);
+            }
+        } catch (EOFException e) {
+            // The helper has closed our input.
         } catch (IOException e) {
             // As at the end: nothing more comes.
         }
@@ -84,6 +101,23 @@ public final class EngineInput extends InputStream {
             ended = true;
             notifyAll();
         }
+    }
+
+    /** What the helper writes for one chunk of input. */
+    static void writeChunk(DataOutputStream to, byte[] bytes) throws IOException {
+        to.writeInt(bytes.length);
+        to.write(bytes);
+        to.flush();
+    }
+
+    /** What the helper writes when the running snippet is stopped. */
+    static void writeDrop(DataOutputStream to) throws IOException {
+        to.writeInt(DROP);
+        to.flush();
+    }
+
+    private synchronized void drop() {
+        start = end = 0;
     }
 
     private synchronized void add(byte[] bytes, int n) {
@@ -120,8 +154,14 @@ public final class EngineInput extends InputStream {
             try {
                 wait();
             } catch (InterruptedException e) {
+                announced = false;
                 Thread.currentThread().interrupt();
                 throw new InterruptedIOException("interrupted");
+            } catch (Error stopped) {
+                // The engine's stop ends the snippet in here: the next
+                // read that waits must say so again.
+                announced = false;
+                throw stopped;
             }
         }
         announced = false;

@@ -3,6 +3,7 @@ package io.kestova.interactions;
 import com.sun.jdi.Bootstrap;
 import com.sun.jdi.VirtualMachine;
 import java.io.BufferedReader;
+import java.io.DataOutputStream;
 import java.io.IOException;
 import java.io.InputStream;
 import java.io.InputStreamReader;
@@ -135,12 +136,22 @@ final class Helper {
 
     /** To the engine's JVM, whose System.in hands it to the snippets (see EngineInput). */
     private void offerInput(byte[] bytes) {
+        toEngineInput(to -> EngineInput.writeChunk(to, bytes));
+    }
+
+    private interface InputWrite {
+        void to(DataOutputStream engineInput) throws IOException;
+    }
+
+    private void toEngineInput(InputWrite write) {
         Process p = agent;
         if (p == null)
             return;
         try {
-            p.getOutputStream().write(bytes);
-            p.getOutputStream().flush();
+            // The reader's input and the stop's drop may come at once.
+            synchronized (p) {
+                write.to(new DataOutputStream(p.getOutputStream()));
+            }
         } catch (IOException e) {
             // The engine ended meanwhile: nothing reads.
         }
@@ -159,6 +170,8 @@ final class Helper {
 
     private void stop() {
         stopAsked = true;
+        // What the stopped snippet was given and did not read is not the next one's.
+        toEngineInput(EngineInput::writeDrop);
         // The engine stops only code it runs: a stop that comes while the
         // snippet is still being compiled is asked again until it lands.
         Thread stopper = new Thread(() -> {
