@@ -894,7 +894,9 @@ QList<TMDIChild *> TMainForm::changedProgramFiles(const std::string &root) const
         if (!editor || !editor->RichEdit1->Modified())
             continue;
         const std::string name = fileNameBytes(editor->Caption());
-        if (!kestova::isNewDocumentName(name) && kestova::isUnderRoot(name, root))
+        // Only Java sources: javac reads nothing else of the program, and a
+        // page or notes under the same folder are the user's to save.
+        if (!kestova::isNewDocumentName(name) && kestova::isJavaSource(name) && kestova::isUnderRoot(name, root))
             changed.append(editor);
     }
     return changed;

@@ -155,6 +155,7 @@ private slots:
         const QString cart = dir->write("p/shop/Cart.java", "package shop;\npublic class Cart {}\n");
         const QString main = dir->write("p/shop/Main.java", "package shop;\nclass Main { int n = new Cart().count(); }\n");
         const QString other = dir->write("q/Other.java", "class Other {}\n");
+        const QString page = dir->write("p/shop/index.html", "<p>old</p>\n");
         const QString here = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir->filePath("p")));
         const auto back = qScopeGuard([&] { QDir::setCurrent(here); });
@@ -164,6 +165,9 @@ private slots:
         item(*form, "FileNewItem")->trigger();
         TMDIChild *fresh = form->ActiveEditor();
         fresh->RichEdit1->ReplaceRange(0, 0, "class Fresh {}\n");
+        form->OpenEditor(page, true);
+        TMDIChild *pageEditor = form->ActiveEditor();
+        pageEditor->RichEdit1->ReplaceRange(0, 0, "DRAFT ");
         form->OpenEditor(cart, true);
         TMDIChild *cartEditor = form->ActiveEditor();
         const std::string counted = "package shop;\npublic class Cart { int count() { return 1; } }\n";
@@ -183,6 +187,9 @@ private slots:
         QVERIFY(otherEditor->RichEdit1->Modified());
         QVERIFY(fresh->RichEdit1->Modified());
         QVERIFY(!QFile::exists(dir->filePath("p/" + fresh->Caption())));
+        // Beside the program's sources, but nothing javac reads.
+        QCOMPARE(readAll(page), QByteArray("<p>old</p>\n"));
+        QVERIFY(pageEditor->RichEdit1->Modified());
     }
 
     // A save that fails stops the compile with the save's own message; the
