@@ -157,13 +157,19 @@ void TCompOutForm::ReaderDone()
     if (!self)
         return;
     const QString done = SourceName + QStringLiteral(" done compiling.");
-    if (!m_compilerPrinted && !m_noted) {
+    if (!m_compilerPrinted) {
         if (VerdictInBox)
             m_prompts.message(done);
         else
             emit QuietlyDone(done);
         if (!self)
             return;
+        // The verdict is javac's alone; a line of ours above its output
+        // keeps the window open for the user to read.
+        if (m_noted) {
+            SetCaption(done);
+            return;
+        }
         // The user goes on with the file compiled, not with whichever
         // window the area would pick.
         if (QMdiArea *area = mdiArea(); area && area->activeSubWindow() == this && Owner())

@@ -137,7 +137,9 @@ private slots:
         TCompOutForm *output = editor->Latest<TCompOutForm>();
         QVERIFY(output);
         QTRY_VERIFY_WITH_TIMEOUT(!prompts->messages.isEmpty(), 60000);
-        QCOMPARE(prompts->messages, QStringList{odd + " done compiling.\n\nPossible errors!"});
+        // javac printed nothing: its verdict, with the window kept for the line.
+        QCOMPARE(prompts->messages, QStringList{odd + " done compiling."});
+        QTRY_COMPARE(output->windowTitle(), odd + " done compiling.");
         QCOMPARE(QByteArray(output->RichEdit1->Bytes().data(), qsizetype(output->RichEdit1->Bytes().size())),
                  (odd + ": its package a.b does not match the folders it is in, so its own folder " +
                   dir->filePath("x") + " is taken as the source root.\n")
