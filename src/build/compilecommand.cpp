@@ -48,7 +48,9 @@ void finish(CompileCommand &command, const std::string &root)
 {
     if (!namesSourcePath(command.argv)) {
         command.argv.push_back("-sourcepath");
-        command.argv.push_back(root);
+        // javac splits a path at ':'; a root holding one is named from
+        // itself, where javac runs.
+        command.argv.push_back(root.find(':') == std::string::npos ? root : ".");
     }
     command.shownCommand = "cd " + shellQuote(command.workingDirectory) + " && " + shellCommandLine(command.argv);
 }

@@ -185,6 +185,9 @@ TEST(CompileCommandLine, RunsInTheSourceRootAndSearchesItForSources)
          {"javac", "-g", "-deprecation", "-d", "/out dir", "-classpath", "a b:c", "-encoding", "UTF-8", "/p q/B.java",
           "-sourcepath", "/p q"},
          "\"/p q/B.java\"", "/p q"},
+        // javac would split a root holding ':'; named from itself, it stays whole.
+        {"/p/a:b/A.java", "", {"", "", "", {}},
+         {"javac", "-encoding", "UTF-8", "/p/a:b/A.java", "-sourcepath", "."}, "/p/a:b/A.java", "/p/a:b"},
         // The user's own source path wins.
         {"/p/A.java", "", {"", "", "", {}, "-sourcepath /s"},
          {"javac", "-sourcepath", "/s", "-encoding", "UTF-8", "/p/A.java"}, "/p/A.java", "/p"},
