@@ -48,24 +48,31 @@ bool isHidden(const fs::path &path)
 }
 
 // Adds the sources under `folder` to `found` in sorted order, stopping one
-// past the limit so the caller can tell that there were more.
-void collect(const fs::path &folder, const fs::path &skipped, std::vector<std::string> &found)
+// past the limit so the caller can tell that there were more, or once it
+// has read `budget` entries.
+void collect(const fs::path &folder, const fs::path &skipped, JavaFiles &found, std::size_t &budget)
 {
     std::error_code error;
     std::vector<fs::directory_entry> entries;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (budget == 0) {
+            found.walkCut = true;
+            break;
+        }
+        --budget;
         if (!isHidden(it->path()))
             entries.push_back(*it);
+    }
     std::sort(entries.begin(), entries.end(),
               [](const auto &a, const auto &b) { return a.path().filename() < b.path().filename(); });
     for (const fs::directory_entry &entry : entries) {
-        if (found.size() > maxJavaFiles)
+        if (found.files.size() > maxJavaFiles)
             return;
         if (entry.is_symlink(error) || !entry.is_directory(error)) {
             if (isJavaSource(entry.path().filename().native()) && entry.is_regular_file(error))
-                found.push_back(entry.path().native());
-        } else if (entry.path() != skipped) {
-            collect(entry.path(), skipped, found);
+                found.files.push_back(entry.path().native());
+        } else if (!found.walkCut && entry.path() != skipped) {
+            collect(entry.path(), skipped, found, budget);
         }
     }
 }
@@ -148,13 +155,13 @@ bool isUnderRoot(std::string_view fileName, std::string_view root)
            (folder.ends_with('/') || (file.size() > folder.size() && file[folder.size()] == '/'));
 }
 
-JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory)
+JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory, std::size_t entries)
 {
     JavaFiles result;
     fs::path skip = outputDirectory.empty() ? fs::path() : (fs::path(root) / outputDirectory).lexically_normal();
     if (!skip.has_filename())
         skip = skip.parent_path();
-    collect(fs::path(root), skip, result.files);
+    collect(fs::path(root), skip, result, entries);
     if (result.files.size() > maxJavaFiles) {
         result.files.pop_back();
         result.more = true;
@@ -165,6 +172,12 @@ JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirecto
 std::string moreJavaFilesText(std::string_view root)
 {
     return "More than 10,000 Java files under " + std::string(root) + ": only the first 10,000 are compiled.";
+}
+
+std::string walkCutText(std::string_view root)
+{
+    return std::string(root) +
+           " holds more than 100,000 files and folders: only the Java files found among the first 100,000 are compiled.";
 }
 
 } // namespace kestova

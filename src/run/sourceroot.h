@@ -45,10 +45,14 @@ bool isJavaSource(std::string_view name);
 bool isUnderRoot(std::string_view fileName, std::string_view root);
 
 inline constexpr std::size_t maxJavaFiles = 10000;
+// A walk from a folder that is no program's (a home, "/") stops here rather
+// than hold the window for the seconds a whole disk takes.
+inline constexpr std::size_t maxEntriesWalked = 100000;
 
 struct JavaFiles {
     std::vector<std::string> files; // absolute, sorted, at most maxJavaFiles
     bool more = false;               // whether files were left out for the limit
+    bool walkCut = false;            // whether the walk stopped at maxEntriesWalked
 };
 
 // The Java sources under `root` (absolute), sorted by their folders' and
@@ -56,10 +60,14 @@ struct JavaFiles {
 // with ".") and the output directory (the Directory Path field: relative to
 // the root, where the compile runs, or absolute; empty for none) are left
 // out, and so are folders that cannot be read. Folder links are not
-// followed, so no loop can hold the walk.
-JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory);
+// followed, so no loop can hold the walk; it reads at most `entries` folder
+// entries.
+JavaFiles javaFilesUnder(const std::string &root, std::string_view outputDirectory,
+                         std::size_t entries = maxEntriesWalked);
 
 // The line that says the limit left files out.
 std::string moreJavaFilesText(std::string_view root);
+// The line that says the walk stopped short.
+std::string walkCutText(std::string_view root);
 
 } // namespace kestova

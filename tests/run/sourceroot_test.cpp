@@ -123,4 +123,20 @@ TEST_F(JavaFilesTree, AtMostTheLimit)
     EXPECT_EQ(moreJavaFilesText("/p"), "More than 10,000 Java files under /p: only the first 10,000 are compiled.");
 }
 
+// A folder that is no program's, as a home is, ends the walk early: what was
+// found by then is kept, in order.
+TEST_F(JavaFilesTree, AtMostTheEntriesGiven)
+{
+    const std::string first = file("a/A.java");
+    file("a/notes.txt");
+    file("b/B.java");
+    // The root's two folders and a's two files: b is not read.
+    const JavaFiles found = javaFilesUnder(dir.native(), "", 4);
+    EXPECT_EQ(found.files, std::vector<std::string>{first});
+    EXPECT_TRUE(found.walkCut);
+    const JavaFiles whole = javaFilesUnder(dir.native(), "", 5);
+    EXPECT_EQ(whole.files.size(), 2u);
+    EXPECT_FALSE(whole.walkCut);
+}
+
 } // namespace

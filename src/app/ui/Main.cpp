@@ -828,6 +828,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
         const kestova::JavaFiles program = kestova::javaFilesUnder(root.root, options.directoryPath);
         if (program.more)
             notes.push_back(kestova::moreJavaFilesText(root.root));
+        if (program.walkCut)
+            notes.push_back(kestova::walkCutText(root.root));
         // One encoding for all: the one the active file is shown in.
         command = kestova::compileAllCommand(options, root.root, program.files, QDir::currentPath().toStdString(),
                                              editor->RichEdit1->Encoding());
