@@ -147,10 +147,7 @@ TestChoice chooseTests(std::string_view fileName, std::string_view text, std::st
     }
     choice.program = true;
     choice.name = choice.root;
-    const std::string skipped =
-        outputDirectory.empty() ? std::string()
-                                : (std::filesystem::path(choice.root) / outputDirectory).lexically_normal().string();
-    choice.classes = testClassesOf(javaFilesUnder(choice.root, skipped).files);
+    choice.classes = testClassesOf(javaFilesUnder(choice.root, outputDirectory).files);
     return choice;
 }
 
