@@ -9,20 +9,22 @@
 namespace kestova {
 namespace fs = std::filesystem;
 
-std::vector<std::string> helperJarPlaces(std::string_view programDirectory, std::string_view buildShareDirectory)
+std::vector<std::string> helperJarPlaces(std::string_view programDirectory, std::string_view buildShareDirectory,
+                                         std::string_view jarName)
 {
     std::vector<std::string> places;
     if (!programDirectory.empty())
         places.push_back(
-            (fs::path(programDirectory) / ".." / "share" / "kestova" / helperJarName).lexically_normal().string());
+            (fs::path(programDirectory) / ".." / "share" / "kestova" / jarName).lexically_normal().string());
     if (!buildShareDirectory.empty())
-        places.push_back((fs::path(buildShareDirectory) / helperJarName).lexically_normal().string());
+        places.push_back((fs::path(buildShareDirectory) / jarName).lexically_normal().string());
     return places;
 }
 
-std::optional<std::string> findHelperJar(std::string_view programDirectory, std::string_view buildShareDirectory)
+std::optional<std::string> findHelperJar(std::string_view programDirectory, std::string_view buildShareDirectory,
+                                         std::string_view jarName)
 {
-    for (auto &place : helperJarPlaces(programDirectory, buildShareDirectory)) {
+    for (auto &place : helperJarPlaces(programDirectory, buildShareDirectory, jarName)) {
         struct stat st {};
         if (::stat(place.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             return place;

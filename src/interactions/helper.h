@@ -12,12 +12,14 @@ namespace kestova {
 // sources beside this file and installed under share/kestova/.
 inline constexpr std::string_view helperJarName = "kestova-interactions.jar";
 
-// Where the jar is looked for, in order: under the share directory beside
-// the program's own (PROGRAMDIR/../share/kestova, the installed layout, for
-// any prefix), then in the build tree's share directory.
-std::vector<std::string> helperJarPlaces(std::string_view programDirectory, std::string_view buildShareDirectory);
+// Where a helper's jar is looked for, in order: under the share directory
+// beside the program's own (PROGRAMDIR/../share/kestova, the installed
+// layout, for any prefix), then in the build tree's share directory.
+std::vector<std::string> helperJarPlaces(std::string_view programDirectory, std::string_view buildShareDirectory,
+                                         std::string_view jarName = helperJarName);
 // The first of those that is a file.
-std::optional<std::string> findHelperJar(std::string_view programDirectory, std::string_view buildShareDirectory);
+std::optional<std::string> findHelperJar(std::string_view programDirectory, std::string_view buildShareDirectory,
+                                         std::string_view jarName = helperJarName);
 
 // The helper's command line: `java` with our options, the jar and its class.
 std::vector<std::string> helperCommand(const std::string &java, const std::string &jar);

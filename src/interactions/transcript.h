@@ -1,5 +1,5 @@
 #pragma once
-#include "interactions/frames.h"
+#include "output/frames.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 #include "editor/ui/DocumentWindow.h"
 #include "editor/ui/RichEdit.h"
-#include "interactions/frames.h"
+#include "output/frames.h"
 #include "interactions/history.h"
 #include "output/processjob.h"
 

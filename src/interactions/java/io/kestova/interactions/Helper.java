@@ -1,5 +1,6 @@
 package io.kestova.interactions;
 
+import io.kestova.frames.Frames;
 import com.sun.jdi.Bootstrap;
 import com.sun.jdi.VirtualMachine;
 import java.io.BufferedReader;
@@ -243,8 +244,8 @@ final class Helper {
         JShell s = JShell.builder()
                 // Snippets read System.in from EngineInput.
                 .in(InputStream.nullInputStream())
-                .out(new PrintStream(new Channel("out"), true))
-                .err(new PrintStream(new Channel("err"), true))
+                .out(new PrintStream(Frames.stream((b, off, len) -> out.output("out", b, off, len)), true))
+                .err(new PrintStream(Frames.stream((b, off, len) -> out.output("err", b, off, len)), true))
                 // A machine under load may take longer than the 5 s the engine waits by default.
                 .executionEngine("jdi:launch(true),timeout(30000)")
                 .remoteVMOptions(engineInputOption())
@@ -559,24 +560,5 @@ final class Helper {
         for (SourceCodeAnalysis.Suggestion s : found)
             fields.add(s.continuation());
         out.send("completions", fields.toArray());
-    }
-
-    /** A snippet's System.out or System.err, handed on as frames. */
-    private final class Channel extends OutputStream {
-        private final String name;
-
-        Channel(String name) {
-            this.name = name;
-        }
-
-        @Override
-        public void write(int b) {
-            out.output(name, new byte[] {(byte) b}, 0, 1);
-        }
-
-        @Override
-        public void write(byte[] b, int off, int len) {
-            out.output(name, b, off, len);
-        }
     }
 }

@@ -1,5 +1,6 @@
 package io.kestova.interactions;
 
+import io.kestova.frames.Frames;
 import java.io.BufferedOutputStream;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;

@@ -7,7 +7,7 @@
 
 namespace kestova {
 
-// One message between the workbench and the interactions helper: a name
+// One message between the workbench and a Java helper of ours: a name
 // and fields of any bytes. On the wire, a line with the name and the count
 // of fields, then each field as its length in bytes on a line, its bytes and
 // a line break:

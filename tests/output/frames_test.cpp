@@ -1,6 +1,6 @@
-// The frames between the workbench and the interactions helper: the codec,
+// The frames between the workbench and our Java helpers: the codec,
 // then the real helper on the real JDK.
-#include "interactions/frames.h"
+#include "output/frames.h"
 #include "interactions/helper.h"
 #include "output/processjob.h"
 

@@ -1,4 +1,4 @@
-#include "interactions/frames.h"
+#include "output/frames.h"
 
 #include <charconv>
 

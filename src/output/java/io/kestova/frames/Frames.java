@@ -1,4 +1,4 @@
-package io.kestova.interactions;
+package io.kestova.frames;
 
 import java.io.ByteArrayOutputStream;
 import java.io.EOFException;
@@ -8,29 +8,30 @@ import java.io.OutputStream;
 import java.nio.charset.StandardCharsets;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.Objects;
 
 /**
- * The frames the workbench and the helper exchange: a name and a count on one
+ * The frames the workbench and a helper of ours exchange: a name and a count on one
  * line, then each field as its length in bytes on a line of its own, its
  * bytes and a line break. A field may hold any byte, so a snippet, its output
  * and its value cross whole, newlines and NUL included; text is UTF-8.
  *
  *   eval 2\n1\n7\n5\n1 + 1\n\n
  */
-final class Frames {
+public final class Frames {
     /** Beyond these a frame is refused as damaged rather than read into memory. */
-    static final int MAX_FIELDS = 1 << 16;
-    static final int MAX_FIELD_BYTES = 64 << 20;
+    public static final int MAX_FIELDS = 1 << 16;
+    public static final int MAX_FIELD_BYTES = 64 << 20;
 
     private Frames() {}
 
-    record Frame(String name, List<byte[]> fields) {
-        String text(int i) {
+    public record Frame(String name, List<byte[]> fields) {
+        public String text(int i) {
             return new String(fields.get(i), StandardCharsets.UTF_8);
         }
     }
 
-    static final class DamagedFrame extends IOException {
+    public static final class DamagedFrame extends IOException {
         private static final long serialVersionUID = 1L;
 
         DamagedFrame(String message) {
@@ -39,18 +40,19 @@ final class Frames {
     }
 
     /**
-     * Writes frames whole, one writer at a time, flushing each. A snippet's
-     * output is gathered into one frame until another frame follows, 32 KiB
-     * wait or 10 ms pass: a program that prints line by line then costs the
+     * Writes frames whole, one writer at a time, flushing each. Output is
+     * gathered into one frame until another frame follows, 32 KiB wait or
+     * 10 ms pass: a program that prints line by line then costs the
      * workbench a frame a few thousand lines, not one a line.
      */
-    static final class Writer {
+    public static final class Writer {
         private static final int GATHERED = 32 << 10;
         private final OutputStream out;
         private final ByteArrayOutputStream gathered = new ByteArrayOutputStream(); // guarded by this
         private String gatheredName;                                                // guarded by this
+        private String gatheredId;                                                  // guarded by this
 
-        Writer(OutputStream out) {
+        public Writer(OutputStream out) {
             this.out = out;
             Thread flusher = new Thread(() -> {
                 for (;;) {
@@ -69,10 +71,16 @@ final class Frames {
         }
 
         /** Output of the stream `name` (out or err), sent in order with every other frame. */
-        synchronized void output(String name, byte[] bytes, int offset, int length) {
-            if (!name.equals(gatheredName))
+        public synchronized void output(String name, byte[] bytes, int offset, int length) {
+            output(name, null, bytes, offset, length);
+        }
+
+        /** The same for the request `id`, whose frames carry it as their first field. */
+        public synchronized void output(String name, String id, byte[] bytes, int offset, int length) {
+            if (!name.equals(gatheredName) || !Objects.equals(id, gatheredId))
                 sendGathered();
             gatheredName = name;
+            gatheredId = id;
             gathered.write(bytes, offset, length);
             if (gathered.size() >= GATHERED)
                 sendGathered();
@@ -83,10 +91,10 @@ final class Frames {
                 return;
             byte[] bytes = gathered.toByteArray();
             gathered.reset();
-            write(gatheredName, new Object[] {bytes});
+            write(gatheredName, gatheredId == null ? new Object[] {bytes} : new Object[] {gatheredId, bytes});
         }
 
-        synchronized void send(String name, Object... fields) {
+        public synchronized void send(String name, Object... fields) {
             sendGathered();
             write(name, fields);
         }
@@ -110,8 +118,28 @@ final class Frames {
         }
     }
 
+    /** Where a stream's bytes go, as a stream writes them. */
+    public interface Sink {
+        void write(byte[] bytes, int offset, int length);
+    }
+
+    /** A stream (a program's System.out, a compiler's output) writing into `sink`, to be sent as frames. */
+    public static OutputStream stream(Sink sink) {
+        return new OutputStream() {
+            @Override
+            public void write(int b) {
+                sink.write(new byte[] {(byte) b}, 0, 1);
+            }
+
+            @Override
+            public void write(byte[] b, int off, int len) {
+                sink.write(b, off, len);
+            }
+        };
+    }
+
     /** The next frame, or null at the end of the stream between frames. */
-    static Frame read(InputStream in) throws IOException {
+    public static Frame read(InputStream in) throws IOException {
         String head = line(in, true);
         if (head == null)
             return null;
