@@ -25,6 +25,7 @@ EditorSettings editorSettingsFrom(const SettingValues &values)
     settings.reopenFiles = readSwitch(values, Setting::ReopenFiles);
     settings.verdictBox = readSwitch(values, Setting::VerdictBox);
     settings.saveBeforeCompile = readSwitch(values, Setting::SaveBeforeCompile);
+    settings.residentCompiler = readSwitch(values, Setting::ResidentCompiler);
     settings.moreSwitches = values.text(Setting::MoreSwitches);
     return settings;
 }
@@ -38,6 +39,7 @@ void storeEditorSettings(SettingValues &values, const EditorSettings &settings)
     values.set(Setting::ReopenFiles, settings.reopenFiles ? 1 : 0);
     values.set(Setting::VerdictBox, settings.verdictBox ? 1 : 0);
     values.set(Setting::SaveBeforeCompile, settings.saveBeforeCompile ? 1 : 0);
+    values.set(Setting::ResidentCompiler, settings.residentCompiler ? 1 : 0);
     values.set(Setting::MoreSwitches, settings.moreSwitches);
 }
 

@@ -23,6 +23,8 @@ struct EditorSettings {
     // Compile and Compile All first save every changed editor window of
     // the program (its files under the same source root); else Compile asks.
     bool saveBeforeCompile = true;
+    // Compiles go to the JDK's compiler kept running in a helper.
+    bool residentCompiler = true;
     // Words javac gets after the Java options' switches ([Build] section).
     std::string moreSwitches{};
 

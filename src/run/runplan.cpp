@@ -28,25 +28,6 @@ bool isExecutableFile(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The program as posix_spawnp would find it: a name holding a '/' as it
-// stands, any other on the PATH.
-std::optional<std::string> findProgram(const std::string &name, std::string_view pathVariable)
-{
-    if (name.find('/') != std::string::npos)
-        return isExecutableFile(name) ? std::optional(name) : std::nullopt;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(pathVariable.find(':', start), pathVariable.size());
-        std::string dir(pathVariable.substr(start, end - start));
-        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-        if (isExecutableFile(candidate))
-            return candidate;
-        if (end == pathVariable.size())
-            return std::nullopt;
-        start = end + 1;
-    }
-}
-
 std::string readHead(const std::string &path, std::size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
@@ -100,6 +81,23 @@ private:
 };
 
 } // namespace
+
+std::optional<std::string> findProgram(const std::string &name, std::string_view pathVariable)
+{
+    if (name.find('/') != std::string::npos)
+        return isExecutableFile(name) ? std::optional(name) : std::nullopt;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(pathVariable.find(':', start), pathVariable.size());
+        std::string dir(pathVariable.substr(start, end - start));
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+        if (end == pathVariable.size())
+            return std::nullopt;
+        start = end + 1;
+    }
+}
 
 std::vector<std::string> javaLauncher(std::string_view interpreterField, std::string_view compilerDirectory,
                                       std::string_view pathVariable)

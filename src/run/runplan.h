@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ namespace kestova {
 // `pathVariable` (a PATH value). The rest of the field's words come after
 // it as the launcher's own options, as the Interpreter command passes them.
 // Throws KvError with the user's message when no launcher is found.
+// The program as posix_spawnp would find it: a name holding a '/' as it
+// stands, any other on the PATH.
+std::optional<std::string> findProgram(const std::string &name, std::string_view pathVariable);
+
 std::vector<std::string> javaLauncher(std::string_view interpreterField, std::string_view compilerDirectory,
                                       std::string_view pathVariable);
 

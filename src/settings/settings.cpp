@@ -32,6 +32,8 @@ constexpr SettingDef table[] = {
     {Setting::MaxRunOutputMB, "Editor", "MaxRunOutputMB", SettingKind::Integer, "", 256},
     // Compile and Compile All save the program's changed files first.
     {Setting::SaveBeforeCompile, "Editor", "SaveBeforeCompile", SettingKind::Integer, "", 1},
+    // Compiles go to a compiler kept running; editorsettings.h reads it.
+    {Setting::ResidentCompiler, "Editor", "ResidentCompiler", SettingKind::Integer, "", 1},
     // Words javac gets after the Java options' switches, as a shell splits them.
     {Setting::MoreSwitches, "Build", "MoreSwitches", SettingKind::Text, "", 0},
     // The editor windows open at Exit, and the files opened last, newest

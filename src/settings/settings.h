@@ -36,6 +36,7 @@ enum class Setting {
     VerdictBox,
     MaxRunOutputMB,
     SaveBeforeCompile,
+    ResidentCompiler,
     MoreSwitches,
     SessionFiles,
     RecentFiles,

@@ -21,12 +21,14 @@ LAYERS = [
     ['settings', 'output'],
     ['editor', 'run'],
     ['build', 'testcases', 'interactions', 'unittests'],
+    # The resident compiler asks the interactions' helper finder for its jar.
+    ['compiler'],
     ['base/ui', 'colouring/ui'],
     # The file-name helpers of files/ui serve the text control; its disk
     # watch follows editor windows.
     ['editor/ui', 'files/ui'],
     ['search/ui', 'output/ui'],
-    ['diagnostics/ui'],
+    ['diagnostics/ui', 'compiler/ui'],
     ['build/ui', 'run/ui', 'interactions/ui', 'unittests/ui'],
     ['testcases/ui'],
     ['app', 'app/ui'],

@@ -21,6 +21,7 @@
 #include "interactions/ui/Interactions.h"
 #include "unittests/junitrun.h"
 #include "unittests/ui/TestsForm.h"
+#include "compiler/ui/CompilerHelper.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
@@ -131,6 +132,7 @@ TMainForm::TMainForm(Prompts &prompts, QStringList arguments, QWidget *parent)
     DiskWatch = new TDiskWatch(m_prompts, this);
     DiskWatch->setObjectName(QStringLiteral("DiskWatch"));
     MarkRegistry = new TMarkRegistry(this);
+    CompilerHelper = new TCompilerHelper(this);
     // Holds the watcher, not the frame: activations still arrive while the
     // frame is being taken apart, and the connection ends with the watcher.
     const auto checkLater = [watch = DiskWatch] { QTimer::singleShot(0, watch, &TDiskWatch::Check); };
@@ -437,6 +439,7 @@ void TMainForm::loadSettings()
     using kestova::Setting;
     m_settings = kestova::readSettings(*IniFile);
     CompileOptForm->Load(m_settings);
+    CompilerHelper->SetEnabled(kestova::editorSettingsFrom(m_settings).residentCompiler);
     // An empty face name is never applied.
     if (const QString face = qFileName(m_settings.text(Setting::FontName)); !face.isEmpty())
         EditorFont.setFamily(face);
@@ -519,8 +522,13 @@ void TMainForm::storeSettings()
 
 void TMainForm::JavaOptions1Click()
 {
-    if (m_prompts.execModal(*CompileOptForm))
-        SaveSettings();
+    const std::string compilerPath = CompileOptForm->Text(kestova::Setting::CompilerPath);
+    if (!m_prompts.execModal(*CompileOptForm))
+        return;
+    // The helper runs the old JDK's compiler; the next Java file or compile starts one of the new.
+    if (CompileOptForm->Text(kestova::Setting::CompilerPath) != compilerPath)
+        CompilerHelper->End();
+    SaveSettings();
 }
 
 void TMainForm::BrowserItemClick()
@@ -587,6 +595,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
         child->RichEdit1->SetModified(false);
         child->NoteFileState(seen);
         noteRecent(fileName);
+        prepareCompiler(*child);
     };
     connect(child->RichEdit1, &TRichEdit::LoadFinished, this, loaded);
     try {
@@ -744,6 +753,7 @@ void TMainForm::EditorOptionsItemClick()
         return;
     EditorOptionsForm->Store(m_settings);
     applyEditorSettings();
+    CompilerHelper->SetEnabled(kestova::editorSettingsFrom(m_settings).residentCompiler);
     SaveSettings();
 }
 
@@ -1153,6 +1163,17 @@ void TMainForm::InteractionsItemClick()
     connect(m_interactions, &TInteractions::RunningChanged, this, &TMainForm::UpdateMenuItems);
     addChild(m_interactions);
     m_interactions->Input->setFocus();
+}
+
+void TMainForm::prepareCompiler(const TMDIChild &editor)
+{
+    const std::string caption = fileNameBytes(editor.Caption());
+    if (!kestova::isJavaSource(caption))
+        return;
+    const auto command =
+        kestova::compileCommand(compileOptions(), caption, kestova::sourceRootOf(caption, editor.RichEdit1->Bytes()),
+                                QDir::currentPath().toStdString(), editor.RichEdit1->Encoding());
+    CompilerHelper->Prepare(command.argv.front(), command.workingDirectory);
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const

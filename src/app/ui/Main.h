@@ -28,6 +28,7 @@ class TReplaceDialog;
 class TDiagnosticList;
 class TDiskWatch;
 class TMarkRegistry;
+class TCompilerHelper;
 class TDocumentWindow;
 class TMDIChild;
 class Prompts;
@@ -190,6 +191,8 @@ private:
     // The editor options given to an editor window, or to all of them.
     void applyEditorSettings(TMDIChild &child) const;
     void applyEditorSettings() const;
+    // A Java file is open: the compiler's helper starts for it, if it is not up.
+    void prepareCompiler(const TMDIChild &editor);
 
     QString LastFile;
     QString StartupFile;
@@ -205,6 +208,8 @@ private:
     TReplaceDialog *ReplaceDialog1;
     TDiskWatch *DiskWatch;
     TMarkRegistry *MarkRegistry;
+    // Compiles and checks go to it; started by the first Java file or compile.
+    TCompilerHelper *CompilerHelper;
     TGoToLineForm *GoToLineForm;
     TEditorOptionsForm *EditorOptionsForm;
 

@@ -2,6 +2,8 @@
 
 #include "diagnostics/ui/DiagnosticList.h"
 #include "base/ui/Prompts.h"
+#include "compiler/resident.h"
+#include "compiler/ui/CompilerHelper.h"
 #include "editor/ui/RichEdit.h"
 #include "output/ui/JobLink.h"
 #include "output/ui/PaintPacer.h"
@@ -63,13 +65,46 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, QMdiSubWindow *owner, const 
     // javac names files as it was given them, or relative to where it runs.
     form->m_parser = std::make_shared<kestova::JavacOutputParser>(
         (std::filesystem::current_path() / workingDirectory).lexically_normal().string());
-    QPointer<TCompOutForm> window(form.get());
+    TCompilerHelper *helper = TCompilerHelper::Shared();
+    if (helper && helper->ReadyFor(argv.front(), workingDirectory) &&
+        kestova::helperRunsExactly({argv.begin() + 1, argv.end()})) {
+        form->startInHelper(*helper, argv, workingDirectory, std::move(afterCompile));
+    } else {
+        form->startProgram(argv, workingDirectory, std::move(afterCompile));
+        // The next compile finds it ready.
+        if (helper)
+            helper->Prepare(argv.front(), workingDirectory);
+    }
+    // Nothing the job or the helper hands over is handled before the main
+    // thread returns to its event loop, so both counts are set in time.
+    RunningReaders += 2;
+    form->m_readersRunning = 2;
+    return form.release();
+}
+
+void TCompOutForm::startProgram(const std::vector<std::string> &argv, const std::string &workingDirectory,
+                                std::function<void(bool)> afterCompile)
+{
+    // After a helper showed some output, what the program finds in the
+    // rest is found here, on the main thread.
+    const bool parseHere = m_readMessages && (m_skip[0] > 0 || m_skip[1] > 0);
+    QPointer<TCompOutForm> window(this);
     TJobLink::Callbacks callbacks{
-        [window](kestova::Stream, std::string_view bytes, kestova::ParsedPiece &found) {
+        [window, parseHere](kestova::Stream stream, std::string_view bytes, kestova::ParsedPiece &found) {
             if (!window)
                 return;
-            window->m_compilerPrinted = true;
-            window->AppendOutput(bytes, found);
+            long long &skip = window->m_skip[stream == kestova::Stream::Error];
+            const auto left = static_cast<std::size_t>(std::min<long long>(skip, bytes.size()));
+            skip -= static_cast<long long>(left);
+            bytes.remove_prefix(left);
+            if (bytes.empty())
+                return;
+            if (parseHere) {
+                kestova::ParsedPiece mine = window->m_parser->take(bytes);
+                window->output(stream, bytes, mine);
+            } else {
+                window->output(stream, bytes, found);
+            }
         },
         [window](kestova::Stream) {
             --RunningReaders;
@@ -87,28 +122,89 @@ TCompOutForm *TCompOutForm::Start(Prompts &prompts, QMdiSubWindow *owner, const 
     try {
         kestova::ProcessJob::Options options;
         options.workingDirectory = workingDirectory;
-        form->m_link = TJobLink::Start(argv, options, std::move(callbacks),
-                                       form->m_readMessages ? form->m_parser : nullptr);
+        m_link = TJobLink::Start(argv, options, std::move(callbacks),
+                                 m_readMessages && !parseHere ? m_parser : nullptr);
     } catch (const kestova::EPipeFailure &e) {
-        prompts.message(QString::fromUtf8(e.what()));
+        m_prompts.message(QString::fromUtf8(e.what()));
         throw kestova::KvError("");
     }
-    // Nothing the job hands over is handled before the main thread returns
-    // to its event loop, so both counts are set in time.
-    RunningReaders += 2;
-    form->m_readersRunning = 2;
-    return form.release();
+}
+
+void TCompOutForm::startInHelper(TCompilerHelper &helper, const std::vector<std::string> &argv,
+                                 const std::string &workingDirectory, std::function<void(bool)> afterCompile)
+{
+    QPointer<TCompOutForm> window(this);
+    // The end of a compile in the helper, as the program's job would end it:
+    // both streams, then the verdict, then whoever waits for it.
+    const auto finish = [window, afterCompile](bool succeeded) {
+        for (int stream = 0; stream < 2; ++stream) {
+            --RunningReaders;
+            if (window)
+                window->ReaderDone();
+        }
+        if (afterCompile)
+            afterCompile(succeeded && (!window || window->m_parser->errors() == 0));
+    };
+    const auto reply = [window, finish, argv, workingDirectory, afterCompile](const kestova::Frame &frame) {
+        if (frame.name == "out" || frame.name == "err") {
+            if (!window)
+                return;
+            const std::string &bytes = frame.field(1);
+            kestova::ParsedPiece found = window->m_readMessages ? window->m_parser->take(bytes) : kestova::ParsedPiece();
+            window->output(frame.name == "out" ? kestova::Stream::Output : kestova::Stream::Error, bytes, found);
+            return;
+        }
+        const bool stopped = window && window->m_stopAsked;
+        if (window)
+            window->m_helper = nullptr;
+        if (frame.name == "done") {
+            finish(!stopped && frame.field(1) == "0");
+            return;
+        }
+        if (frame.name == "cancelled" || stopped || !window) {
+            finish(false);
+            return;
+        }
+        // Refused, or the helper ended on the way: javac runs, and shows
+        // only what the helper had not shown yet.
+        window->m_skip[0] = window->m_shown[0];
+        window->m_skip[1] = window->m_shown[1];
+        try {
+            window->startProgram(argv, workingDirectory, afterCompile);
+        } catch (const kestova::KvError &e) {
+            if (*e.what())
+                window->m_prompts.message(QString::fromUtf8(e.what()));
+            finish(false);
+        }
+    };
+    m_helper = &helper;
+    m_requestId = helper.Send(
+        "compile",
+        kestova::compileFields({argv.begin() + 1, argv.end()},
+                               (std::filesystem::current_path() / workingDirectory).lexically_normal().string(),
+                               kestova::environmentLocale()),
+        reply);
 }
 
 bool TCompOutForm::Running() const
 {
-    return m_link && m_link->Running();
+    return (m_link && m_link->Running()) || m_helper;
 }
 
 void TCompOutForm::Stop()
 {
-    if (Running())
+    m_stopAsked = true;
+    if (m_helper)
+        m_helper->Cancel(m_requestId);
+    else if (Running())
         m_link->Stop();
+}
+
+void TCompOutForm::output(kestova::Stream stream, std::string_view bytes, kestova::ParsedPiece &found)
+{
+    m_compilerPrinted = true;
+    m_shown[stream == kestova::Stream::Error] += static_cast<long long>(bytes.size());
+    AppendOutput(bytes, found);
 }
 
 bool TCompOutForm::CloseQuery()

@@ -2,6 +2,7 @@
 // The compile output window, and the count of compiler output readers.
 #include "editor/ui/OutputWindow.h"
 #include "build/javacoutput.h"
+#include "output/processjob.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@
 class Prompts;
 class QLabel;
 class TDiagnosticList;
+class TCompilerHelper;
 class TJobLink;
 class TPaintPacer;
 
@@ -27,7 +29,10 @@ class TCompOutForm : public TOutputWindow {
     Q_OBJECT
 public:
     // Builds the window and starts argv[0] with argv in `workingDirectory`
-    // (the program's own when empty). The window belongs to
+    // (the program's own when empty); when argv[0] is a JDK's javac and the
+    // workbench's compiler helper is ready for it, the helper compiles
+    // instead, printing the same bytes, and the program runs only when the
+    // helper cannot (then or on the way). The window belongs to
     // no MDI area yet; the caller adds it. When the compiler can't be
     // started this throws and leaves nothing behind: no window, no
     // descriptor, no thread, RunningReaders as it was. A pipe failure is
@@ -89,6 +94,14 @@ signals:
 private:
 
     TCompOutForm(Prompts &prompts, QMdiSubWindow *owner);
+    // Runs argv[0]; the bytes of each stream a helper already showed are
+    // not shown again.
+    void startProgram(const std::vector<std::string> &argv, const std::string &workingDirectory,
+                      std::function<void(bool)> afterCompile);
+    void startInHelper(TCompilerHelper &helper, const std::vector<std::string> &argv,
+                       const std::string &workingDirectory, std::function<void(bool)> afterCompile);
+    // A stream's output from the program or the helper, with what the parser found in it.
+    void output(kestova::Stream stream, std::string_view bytes, kestova::ParsedPiece &found);
     // One stream of this window's compile has ended.
     void ReaderDone();
     // Shows output as it arrives, its messages coloured and tied to their
@@ -100,6 +113,14 @@ private:
 
     Prompts &m_prompts;
     QPointer<TJobLink> m_link;
+    // The helper's compile while it runs: the helper and the request's id.
+    QPointer<TCompilerHelper> m_helper;
+    std::string m_requestId;
+    bool m_stopAsked = false;
+    // Per stream, the bytes shown so far, and those a rerun of the program
+    // still has to leave out because a helper that died showed them.
+    long long m_shown[2] = {0, 0};
+    long long m_skip[2] = {0, 0};
     int m_readersRunning = 0;
     // Whether the compiler printed anything: the verdict goes by this, never
     // by what the window holds, which the user may have typed into.

@@ -56,6 +56,7 @@ TEditorOptionsForm::TEditorOptionsForm(Prompts &prompts, QWidget *parent) : QDia
     auto *compilerForm = new QFormLayout(compiler);
     compilerForm->addRow(QStringLiteral("&More switches:"), MoreSwitchesEdit);
     SaveBeforeCompileBox = box(QStringLiteral("Save all files before compiling"), QStringLiteral("SaveBeforeCompileBox"));
+    ResidentCompilerBox = box(QStringLiteral("&Keep the compiler running"), QStringLiteral("ResidentCompilerBox"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &TEditorOptionsForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TEditorOptionsForm::reject);
@@ -63,6 +64,7 @@ TEditorOptionsForm::TEditorOptionsForm(Prompts &prompts, QWidget *parent) : QDia
     layout->addLayout(form);
     layout->addWidget(compiler);
     layout->addWidget(SaveBeforeCompileBox);
+    layout->addWidget(ResidentCompilerBox);
     layout->addWidget(buttons);
     createTestsGroup();
 }
@@ -114,6 +116,7 @@ void TEditorOptionsForm::Load(const kestova::SettingValues &values)
     MoreSwitchesEdit->setText(QString::fromStdString(settings.moreSwitches));
     SaveBeforeCompileBox->setChecked(settings.saveBeforeCompile);
     JUnitJarEdit->setText(qFileName(values.text(kestova::Setting::JUnitJar)));
+    ResidentCompilerBox->setChecked(settings.residentCompiler);
 }
 
 void TEditorOptionsForm::Store(kestova::SettingValues &values) const
@@ -127,6 +130,7 @@ void TEditorOptionsForm::Store(kestova::SettingValues &values) const
     settings.verdictBox = VerdictBoxBox->isChecked();
     settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
     settings.saveBeforeCompile = SaveBeforeCompileBox->isChecked();
+    settings.residentCompiler = ResidentCompilerBox->isChecked();
     kestova::storeEditorSettings(values, settings);
     values.set(kestova::Setting::JUnitJar, fileNameBytes(JUnitJarEdit->text()));
 }

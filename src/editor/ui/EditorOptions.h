@@ -11,7 +11,8 @@ class QSpinBox;
 
 // The editor's own choices: highlighting, line numbers, tab width, whether
 // new indentation uses tabs, reopening files at start, the compile's verdict
-// in a box, the compiler's further switches, and the JUnit launcher's jar.
+// in a box, the compiler's further switches, the JUnit launcher's jar, and
+// keeping the compiler running.
 class TEditorOptionsForm : public QDialog {
     Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
     QLineEdit *MoreSwitchesEdit;
     QCheckBox *SaveBeforeCompileBox;
     QLineEdit *JUnitJarEdit; // empty: the junit5 package's jar
+    QCheckBox *ResidentCompilerBox;
 
 private:
     void createTestsGroup();
