@@ -124,6 +124,26 @@ awk -v p="$prog_ms" -v s="$shell_ms" 'BEGIN{
 cmake --build "$build" --target bench_compileall >/dev/null
 "$build/bench/bench_compileall" 500 7 2>/dev/null
 
+# The resident compiler: the first compile of a session (javac, the helper
+# starting beside it) and the second and later ones (the helper), from the
+# command to the verdict, against javac from a shell in the same run; the
+# helper's resident memory after 100 compiles against after its first.
+cmake --build "$build" --target bench_resident >/dev/null
+for _ in 1 2 3; do
+  "$build/bench/bench_resident" "$jdk_bin" "$work/src/Hello.java" 100 2>/dev/null
+done > "$work/resident"
+first_ms=$(awk '$2 == "n=1" {sub("ms=", "", $3); print $3}' "$work/resident" | median)
+later_ms=$(awk '$1 == "compile" && $2 != "n=1" {sub("ms=", "", $3); print $3}' "$work/resident" | median)
+in_helper=$(awk '$1 == "compile" && $2 != "n=1" && $4 != "helper=1"' "$work/resident" | wc -l)
+rss_ratio=$(awk '$1 == "helper_rss_kb" {sub("first=", "", $2); sub("last=", "", $3); print $3 / $2}' "$work/resident" | median)
+awk -v f="$first_ms" -v l="$later_ms" -v s="$shell_ms" -v r="$rss_ratio" -v m="$in_helper" 'BEGIN{
+  printf "resident compiler, first compile: %.0f ms vs %.0f ms from a shell = %.2fx (goal <= 1.1x)\n", f, s, f/s
+  printf "resident compiler, second and later: %.0f ms vs %.0f ms from a shell = %.2fx (goal <= 0.15x; %d not in the helper)\n", l, s, l/s, m
+  printf "resident compiler, helper memory after 100 compiles: %.2fx after the first (goal <= 1.2x)\n", r }'
+# With no Java file open the helper never starts, so the start is as before.
+"$build/bench/bench_resident" --idle 3000 2>/dev/null |
+  awk '{ printf "resident compiler, no Java file open for 3 s: helper started %s (goal: no)\n", ($1 == "helper_started=0") ? "no" : "yes" }'
+
 # Diagnostics: javac's output for 10,000 type errors, captured once and
 # replayed by the stand-in compiler, shown with messages read (colours,
 # message list) and without, in the same window; then Next Error through them.

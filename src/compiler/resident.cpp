@@ -33,7 +33,10 @@ std::optional<std::string> jdkJava(const std::string &compiler, std::string_view
 
 std::vector<std::string> compilerHelperCommand(const std::string &java, const std::string &jar)
 {
-    std::vector<std::string> command{java, "-Xmx256m", "-XX:+UseSerialGC", "-Xshare:auto"};
+    // The client compiler alone: the helper starts sooner and stays smaller
+    // (about 100 MB, a tenth more after a hundred compiles, against half as
+    // much again with the optimising one), for a compile a few ms slower.
+    std::vector<std::string> command{java, "-Xmx256m", "-XX:+UseSerialGC", "-Xshare:auto", "-XX:TieredStopAtLevel=1"};
     for (const char *package : {"api", "file", "main", "util"}) {
         command.push_back("--add-exports");
         command.push_back(std::string("jdk.compiler/com.sun.tools.javac.") + package + "=ALL-UNNAMED");

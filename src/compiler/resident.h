@@ -19,8 +19,8 @@ inline constexpr std::string_view compilerJarName = "kestova-compiler.jar";
 // the program it is.
 std::optional<std::string> jdkJava(const std::string &compiler, std::string_view pathVariable);
 
-// The helper's command line: a small heap, the JDK's shared classes, and
-// javac's own classes opened to it.
+// The helper's command line: a small heap, the JDK's shared classes, the
+// client compiler, and javac's own classes opened to it.
 std::vector<std::string> compilerHelperCommand(const std::string &java, const std::string &jar);
 
 // What a JVM started in this environment takes from its locale: the name

@@ -70,39 +70,78 @@ final class Compile {
         String[] args = new String[request.fields.size() - 3];
         for (int i = 0; i < args.length; i++)
             args[i] = request.text(i + 3);
+        PrintWriter out = writer(request, "out", charset);
+        PrintWriter err = writer(request, "err", charset);
+        int code = javac(args, javaLocale(request.text(1)), out, err, request::check);
+        request.check();
+        request.reply("done", code);
+        // What the compile left is collected now, between compiles, so that
+        // the heap gives it back and the helper stays small.
+        System.gc();
+    }
 
+    /**
+     * Two throwaway compiles (one clean, one with errors) in a directory of
+     * their own, before the helper says it is ready: its first compile for
+     * the user is then as quick as the later ones.
+     */
+    static void warmUp() {
+        String[] sources = {
+            "class Warm { java.util.List<String> names = new java.util.ArrayList<>();\n"
+                + "  public static void main(String[] args) { System.out.println(\"n\" + args.length); } }\n",
+            "class Warm { int wrong() { return \"text\"; } void missing() { nothing(); } }\n",
+        };
+        PrintWriter none = new PrintWriter(OutputStream.nullOutputStream());
+        try {
+            Path directory = Files.createTempDirectory("kestova-compiler");
+            Path source = directory.resolve("Warm.java");
+            try {
+                for (String text : sources) {
+                    Files.writeString(source, text);
+                    javac(new String[] {"-d", directory.toString(), source.toString()}, Locale.ENGLISH, none, none,
+                            () -> {});
+                }
+            } finally {
+                try (var files = Files.walk(directory)) {
+                    files.sorted(java.util.Comparator.reverseOrder()).forEach(path -> path.toFile().delete());
+                }
+            }
+        } catch (IOException e) {
+            // The first compile is cold, that is all.
+        }
+        System.gc();
+    }
+
+    /** javac's command line, as the javac program runs it; `step` runs at each of its steps and may throw. */
+    private static int javac(String[] args, Locale locale, PrintWriter out, PrintWriter err, Runnable step)
+            throws IOException {
         // As the javac program sets up its compile.
         Context context = new Context();
         JavacFileManager.preRegister(context);
-        context.put(Locale.class, javaLocale(request.text(1)));
+        context.put(Locale.class, locale);
         // A cancel is noticed at the compiler's next step: the next file
         // parsed, entered, analysed or written.
         MultiTaskListener.instance(context).add(new TaskListener() {
             @Override
             public void started(TaskEvent e) {
-                request.check();
+                step.run();
             }
 
             @Override
             public void finished(TaskEvent e) {
-                request.check();
+                step.run();
             }
         });
-        PrintWriter out = writer(request, "out", charset);
-        PrintWriter err = writer(request, "err", charset);
-        int code;
         try {
-            code = new com.sun.tools.javac.main.Main("javac", out, err).compile(args, context).exitCode;
+            return new com.sun.tools.javac.main.Main("javac", out, err).compile(args, context).exitCode;
         } finally {
             // Its open archives and caches go with it.
             JavaFileManager files = context.get(JavaFileManager.class);
             if (files != null)
                 files.close();
+            out.flush();
+            err.flush();
         }
-        out.flush();
-        err.flush();
-        request.check();
-        request.reply("done", code);
     }
 
     private static PrintWriter writer(Main.Request request, String stream, Charset charset) {

@@ -25,7 +25,8 @@ import java.util.concurrent.Executors;
  *   done ID CODE           the request ended with that exit status
  *   cancelled ID           it ended at a cancel; what it wrote since is dropped
  *   refused ID REASON      it cannot be run here exactly as asked: the workbench runs it otherwise
- * Events: ready DIRECTORY (once, at the start), problem MESSAGE.
+ * Events: ready DIRECTORY (once, at the start, once the compiler is warm),
+ * problem MESSAGE.
  */
 public final class Main {
     private Main() {}
@@ -63,6 +64,7 @@ public final class Main {
         Frames.Writer out = new Frames.Writer(new BufferedOutputStream(new FileOutputStream(FileDescriptor.out), 1 << 16));
         System.setOut(System.err);
         Compile.setUp();
+        Compile.warmUp();
         out.send("ready", System.getProperty("user.dir"));
         try {
             for (Frames.Frame frame; (frame = Frames.read(System.in)) != null; )
