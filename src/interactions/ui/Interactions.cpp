@@ -4,7 +4,6 @@
 #include "interactions/completion.h"
 #include "interactions/helper.h"
 #include "interactions/transcript.h"
-#include "output/ui/JobLink.h"
 #include "output/ui/OutputView.h"
 #include "output/ui/PaintPacer.h"
 
@@ -100,7 +99,17 @@ void TInteractionsInput::keyPressEvent(QKeyEvent *e)
     }
 }
 
-TInteractions::TInteractions(Prompts &prompts, Setup setup) : TDocumentWindow(prompts), m_setup(std::move(setup))
+TInteractions::TInteractions(Prompts &prompts, Setup setup)
+    : TDocumentWindow(prompts), m_setup(std::move(setup)),
+      m_link({
+          [this](const kestova::Frame &frame) { received(frame); },
+          [this](std::string_view bytes) { showText(bytes, true); },
+          [this](const std::string &damage) {
+              showText("The engine's helper sent " + damage + "; it is ended.\n", true);
+              endHelper();
+          },
+          [this](const kestova::ExitStatus &status) { helperEnded(status); },
+      })
 {
     setObjectName(QStringLiteral("InteractionsForm"));
     Transcript = new TOutputView(widget());
@@ -185,7 +194,7 @@ void TInteractions::createInputRow()
 
 pid_t TInteractions::HelperPid() const
 {
-    return m_link ? m_link->Pid() : -1;
+    return m_link.Pid();
 }
 
 bool TInteractions::startHelper()
@@ -208,52 +217,28 @@ bool TInteractions::startHelper()
         showText(kestova::helperFailedText(java, "its helper is not installed: no " + places), true);
         return false;
     }
-    const int generation = ++m_generation;
-    const auto window = std::make_shared<QPointer<TInteractions>>(this);
-    const auto current = [window, generation] { return *window && (*window)->m_generation == generation; };
-    TJobLink::Callbacks callbacks{
-        [window, current](kestova::Stream stream, std::string_view bytes, kestova::ParsedPiece &) {
-            if (current())
-                (*window)->helperOutput(stream, bytes);
-        },
-        [](kestova::Stream) {},
-        [window, current](const kestova::ExitStatus &status) {
-            if (current())
-                (*window)->helperEnded(status);
-        },
-    };
-    kestova::ProcessJob::Options options;
-    options.withInput = true;
     try {
-        m_link = TJobLink::Start(kestova::helperCommand(java, *jar), options, std::move(callbacks));
+        m_link.Start(kestova::helperCommand(java, *jar));
     } catch (const kestova::KvError &) {
         showText(kestova::helperFailedText(java, "it could not be started"), true);
         return false;
     }
     m_java = java;
-    m_decoder = kestova::FrameDecoder();
     sendReset();
     return true;
 }
 
 void TInteractions::endHelper()
 {
-    ++m_generation;
-    // Its end of the input closed, the helper ends by itself; the signal to
-    // its group makes sure, taking the engine's JVM along.
-    if (m_link) {
-        m_link->CloseInput();
-        m_link->Stop();
-    }
-    m_link = nullptr;
+    // Its group ends with it, taking the engine's JVM along.
+    m_link.End();
     m_pendingId.reset();
     setRunning(false);
 }
 
 void TInteractions::send(kestova::Frame frame)
 {
-    if (m_link)
-        m_link->WriteInput(kestova::encodeFrame(frame));
+    m_link.Send(frame);
 }
 
 void TInteractions::sendReset()
@@ -266,24 +251,8 @@ void TInteractions::sendReset()
     send(std::move(reset));
 }
 
-void TInteractions::helperOutput(kestova::Stream stream, std::string_view bytes)
-{
-    if (stream == kestova::Stream::Error) {
-        showText(bytes, true);
-        return;
-    }
-    m_decoder.feed(bytes);
-    while (auto frame = m_decoder.next())
-        received(*frame);
-    if (!m_decoder.damage().empty()) {
-        showText("The engine's helper sent " + m_decoder.damage() + "; it is ended.\n", true);
-        endHelper();
-    }
-}
-
 void TInteractions::helperEnded(const kestova::ExitStatus &status)
 {
-    m_link = nullptr;
     m_pendingId.reset();
     setRunning(false);
     if (!m_helperFailed)
@@ -362,7 +331,7 @@ void TInteractions::Submit()
         return;
     }
     // A helper that ended is replaced now, at the next input.
-    if (!m_link && !startHelper())
+    if (!m_link.Running() && !startHelper())
         return;
     if (m_resetWanted) {
         m_resetWanted = false;
@@ -384,7 +353,7 @@ void TInteractions::Reset()
     CloseList();
     m_resetWanted = false;
     // A snippet that runs holds the helper: a new one comes sooner.
-    if (m_running || !m_link) {
+    if (m_running || !m_link.Running()) {
         if (!startHelper())
             return;
     } else {
@@ -401,7 +370,7 @@ void TInteractions::ProgramCompiled(const std::string &classDirectory)
 
 void TInteractions::AskCompletion()
 {
-    if (!m_link || m_running)
+    if (!m_link.Running() || m_running)
         return;
     m_completionId = "c" + std::to_string(++m_nextId);
     m_completionText = Input->TextBeforeCaret();

@@ -4,6 +4,7 @@
 #include "output/frames.h"
 #include "interactions/history.h"
 #include "output/processjob.h"
+#include "output/ui/HelperLink.h"
 
 #include <QPointer>
 #include <functional>
@@ -12,7 +13,6 @@
 
 class QListWidget;
 class QPushButton;
-class TJobLink;
 class TOutputView;
 class TPaintPacer;
 
@@ -96,7 +96,6 @@ private:
     void send(kestova::Frame frame);
     // A fresh engine on the class path and sources as they are now.
     void sendReset();
-    void helperOutput(kestova::Stream stream, std::string_view bytes);
     void helperEnded(const kestova::ExitStatus &status);
     void received(const kestova::Frame &frame);
     void showText(std::string_view text, bool error = false);
@@ -111,10 +110,8 @@ private:
     void WalkHistory(bool back);
 
     Setup m_setup;
-    QPointer<TJobLink> m_link;
-    int m_generation = 0; // which helper's events are still wanted
+    THelperLink m_link;
     TPaintPacer *m_pacer;
-    kestova::FrameDecoder m_decoder;
     std::string m_java;       // what the helper was started with
     std::string m_classPath;  // the engine's class path
     bool m_helperFailed = false; // it said it cannot work: no new one starts by itself
