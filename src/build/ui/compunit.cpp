@@ -158,6 +158,8 @@ void TCompOutForm::startInHelper(TCompilerHelper &helper, const std::vector<std:
         if (window)
             window->m_helper = nullptr;
         if (frame.name == "done") {
+            if (window)
+                window->m_inHelper = true;
             finish(!stopped && frame.field(1) == "0");
             return;
         }

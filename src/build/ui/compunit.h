@@ -73,6 +73,8 @@ public:
     // started.
     bool Running() const override;
     void Stop() override;
+    // Whether the compiler's helper compiled it, not the javac program (for tests).
+    bool InHelper() const { return m_inHelper; }
 
     // The compiler's messages, tied to the lines that show them.
     TDiagnosticList *Diagnostics;
@@ -117,6 +119,7 @@ private:
     QPointer<TCompilerHelper> m_helper;
     std::string m_requestId;
     bool m_stopAsked = false;
+    bool m_inHelper = false;
     // Per stream, the bytes shown so far, and those a rerun of the program
     // still has to leave out because a helper that died showed them.
     long long m_shown[2] = {0, 0};

@@ -5,6 +5,7 @@ import java.io.BufferedOutputStream;
 import java.io.FileDescriptor;
 import java.io.FileOutputStream;
 import java.io.IOException;
+import java.io.PrintStream;
 import java.nio.charset.StandardCharsets;
 import java.util.List;
 import java.util.Map;
@@ -59,10 +60,14 @@ public final class Main {
     }
 
     public static void main(String[] args) {
-        // Standard output carries the frames alone: anything else a library
-        // or an annotation processor prints goes to standard error.
+        // Standard output carries the frames alone. What a compile's own
+        // code (an annotation processor) prints on System.out or System.err
+        // is that compile's output, as it is the javac program's; anything
+        // else goes to standard error.
         Frames.Writer out = new Frames.Writer(new BufferedOutputStream(new FileOutputStream(FileDescriptor.out), 1 << 16));
-        System.setOut(System.err);
+        PrintStream aside = System.err;
+        System.setOut(Request.routed("out", aside));
+        System.setErr(Request.routed("err", aside));
         Compile.setUp();
         Compile.warmUp();
         out.send("ready", System.getProperty("user.dir"));
@@ -124,6 +129,21 @@ public final class Main {
             }
         }
 
+        // The request a thread works for: set for its queue's thread while
+        // it runs, and taken over by the threads that one starts.
+        private static final InheritableThreadLocal<Request> CURRENT = new InheritableThreadLocal<>();
+
+        /** A System.out or System.err writing into the stream `name` of the thread's request, else into `aside`. */
+        static PrintStream routed(String name, PrintStream aside) {
+            return new PrintStream(Frames.stream((bytes, offset, length) -> {
+                Request request = CURRENT.get();
+                if (request != null)
+                    request.output(name, bytes, offset, length);
+                else
+                    aside.write(bytes, offset, length);
+            }), true);
+        }
+
         final String id;
         final List<byte[]> fields;
         private final Frames.Writer out;
@@ -165,11 +185,13 @@ public final class Main {
 
         synchronized void start() {
             thread = Thread.currentThread();
+            CURRENT.set(this);
             check();
         }
 
         synchronized void finish() {
             thread = null;
+            CURRENT.remove();
             Thread.interrupted(); // a late cancel's interrupt is not the next request's
         }
 
