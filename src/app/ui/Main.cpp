@@ -1173,7 +1173,7 @@ void TMainForm::prepareCompiler(const TMDIChild &editor)
     const auto command =
         kestova::compileCommand(compileOptions(), caption, kestova::sourceRootOf(caption, editor.RichEdit1->Bytes()),
                                 QDir::currentPath().toStdString(), editor.RichEdit1->Encoding());
-    CompilerHelper->Prepare(command.argv.front(), command.workingDirectory);
+    CompilerHelper->Prepare(command.argv.front(), command.workingDirectory, TCompilerHelper::Where::Anywhere);
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const

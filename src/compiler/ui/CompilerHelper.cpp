@@ -75,20 +75,21 @@ void TCompilerHelper::SetIdleEnd(std::chrono::milliseconds idle)
         m_idle.start();
 }
 
-void TCompilerHelper::Prepare(const std::string &compiler, const std::string &directory)
+void TCompilerHelper::Prepare(const std::string &compiler, const std::string &directory, Where where)
 {
     if (!m_enabled)
         return;
     const auto java = kestova::jdkJava(compiler, pathVariable());
-    const std::string where = realDirectory(directory);
-    if (!java || where.empty())
+    const std::string place = realDirectory(directory);
+    if (!java || place.empty())
         return;
     const bool running = m_state == State::Starting || m_state == State::Ready;
-    if (running && *java == m_java && where == m_directory)
+    if (running && *java == m_java && (where == Where::Anywhere || place == m_directory))
         return;
     if (running && !m_inFlight.empty()) {
         m_wantedCompiler = compiler;
         m_wantedDirectory = directory;
+        m_wantedWhere = where;
         return;
     }
     const auto jar = kestova::findHelperJar(QCoreApplication::applicationDirPath().toStdString(),
@@ -97,12 +98,12 @@ void TCompilerHelper::Prepare(const std::string &compiler, const std::string &di
         return;
     End();
     try {
-        m_link.Start(kestova::compilerHelperCommand(*java, *jar), where);
+        m_link.Start(kestova::compilerHelperCommand(*java, *jar), place);
     } catch (const kestova::KvError &) {
         return; // compiles run javac as ever
     }
     m_java = *java;
-    m_directory = where;
+    m_directory = place;
     setState(State::Starting);
 }
 
@@ -189,7 +190,7 @@ void TCompilerHelper::becameIdle()
     if (!m_wantedCompiler.empty()) {
         const std::string compiler = std::exchange(m_wantedCompiler, {});
         const std::string directory = std::exchange(m_wantedDirectory, {});
-        Prepare(compiler, directory);
+        Prepare(compiler, directory, m_wantedWhere);
         if (m_state != State::Ready)
             return;
     }

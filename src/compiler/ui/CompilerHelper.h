@@ -41,11 +41,16 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetIdleEnd(std::chrono::milliseconds idle);
 
+    // Where a helper may run for what wants it: in that directory (a
+    // compile, which only runs in the helper's own), or anywhere (a file
+    // opened, a check).
+    enum class Where { Here, Anywhere };
     // Starts the helper for the javac `compiler` (as a compile names it;
-    // found on PATH when it holds no '/') in `directory`, unless it runs for
-    // them already. When another helper runs it is replaced only once idle.
-    // Does nothing for a compiler that is no JDK's javac, or without the jar.
-    void Prepare(const std::string &compiler, const std::string &directory);
+    // found on PATH when it holds no '/') in `directory`, unless one runs for
+    // that JDK (and, Here, in that directory) already. One that runs for
+    // another is replaced only once idle. Does nothing for a compiler that
+    // is no JDK's javac, or without the jar.
+    void Prepare(const std::string &compiler, const std::string &directory, Where where = Where::Here);
 
     // Whether a compile with `compiler` in `directory` can go to the helper now.
     bool ReadyFor(const std::string &compiler, const std::string &directory) const;
@@ -82,4 +87,5 @@ private:
     QTimer m_idle;
     // A wanted helper for another JDK or directory, started once this one is idle.
     std::string m_wantedCompiler, m_wantedDirectory;
+    Where m_wantedWhere = Where::Here;
 };

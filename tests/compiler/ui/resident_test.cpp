@@ -259,6 +259,26 @@ private slots:
         QCOMPARE(messages, 2);
     }
 
+    void aCompileElsewhereRunsJavacAndMovesTheHelperThere()
+    {
+        startWorkbench();
+        open(dir->write("a/Hello.java", "class Hello {}\n"));
+        QVERIFY(helperReady());
+        const pid_t pid = helper().Pid();
+        // Opening a file elsewhere moves nothing: only a compile needs the place.
+        open(dir->write("b/Other.java", "class Other { int x = \"s\"; }\n"));
+        QCOMPARE(helper().Pid(), pid);
+        TCompOutForm *first = compile();
+        QVERIFY(first && !first->InHelper());
+        QVERIFY(processGone(pid));
+        QVERIFY(helperReady());
+        QCOMPARE(QString::fromStdString(helper().Directory()), QDir(dir->filePath("b")).canonicalPath());
+        const std::string shown(first->RichEdit1->Bytes());
+        TCompOutForm *second = compile();
+        QVERIFY(second && second->InHelper());
+        QCOMPARE(std::string(second->RichEdit1->Bytes()), shown);
+    }
+
     void notAJdksJavacRunsAsTheProgramItIs()
     {
         startWorkbench();
