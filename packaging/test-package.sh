@@ -117,6 +117,17 @@ if command -v java >/dev/null; then
   [ "$answer" = "ready 0" ] || { cat "$work/helper.log" >&2; fail "the interactions helper did not start an engine"; }
 fi
 
+# The compiler's helper, where the installed program looks for it: warmed
+# up, it says it is ready, and it ends with its input.
+compiler="$tree/usr/share/kestova/kestova-compiler.jar"
+[ -f "$compiler" ] || fail "the compiler's helper is missing: ${compiler#"$tree"}"
+if command -v java >/dev/null; then
+  exports=()
+  for package in api file main util; do exports+=(--add-exports "jdk.compiler/com.sun.tools.javac.$package=ALL-UNNAMED"); done
+  answer=$(cd "$work" && timeout 120 java "${exports[@]}" -cp "$compiler" io.kestova.compiler.Main </dev/null 2>"$work/compiler.log" | head -1) || true
+  [ "$answer" = "ready 1" ] || { cat "$work/compiler.log" >&2; fail "the compiler's helper did not start"; }
+fi
+
 program=/usr/bin/kestova
 if [ "$user_installation" -eq 1 ]; then
   echo "--- $package is installed on this machine: that installation is left alone, so installing and"

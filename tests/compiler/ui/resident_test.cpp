@@ -102,8 +102,8 @@ bool writeProcessors(const TestFolder &dir)
     const std::map<QString, QString> bodies = {
         // Says something, lets it reach the workbench, and ends the JVM.
         {"Exits", "System.err.println(\"about to end\"); pause(500); System.exit(3);"},
-        // Loops where no cancel reaches it.
-        {"Spins", "while (a != null) Thread.onSpinWait();"},
+        // Loops where no cancel reaches it (asleep, to spare the machine).
+        {"Spins", "while (a != null) try { Thread.sleep(50); } catch (InterruptedException e) {}"},
         // Waits where a cancel's interrupt reaches it.
         {"Sleeps", "pause(60000);"},
         // Tells how often its class has been set up: once per compile when
