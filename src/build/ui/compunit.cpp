@@ -163,7 +163,9 @@ void TCompOutForm::startInHelper(TCompilerHelper &helper, const std::vector<std:
             finish(!stopped && frame.field(1) == "0");
             return;
         }
-        if (frame.name == "cancelled" || stopped || !window) {
+        // Stopped, by the user or with the workbench, it is over.
+        if (frame.name == "cancelled" || (frame.name == "gone" && frame.field(1) == "stopped") || stopped ||
+            !window) {
             finish(false);
             return;
         }

@@ -39,7 +39,7 @@ TCompilerHelper::TCompilerHelper(QObject *parent)
           // What a library or an annotation processor prints aside is nobody's.
           [](std::string_view) {},
           [this](const std::string &) { ended(); },
-          [this](const kestova::ExitStatus &) { ended(); },
+          [this](const kestova::ExitStatus &status) { ended(status.stopped); },
       })
 {
     shared = this;
@@ -123,7 +123,7 @@ std::string TCompilerHelper::Send(const std::string &name, std::vector<std::stri
     if (m_state != State::Starting && m_state != State::Ready) {
         // Nobody to ask: told at once, from the event loop as a reply would be.
         QMetaObject::invokeMethod(
-            this, [handler, id] { handler({"gone", {id}}); }, Qt::QueuedConnection);
+            this, [handler, id] { handler({"gone", {id, ""}}); }, Qt::QueuedConnection);
         return id;
     }
     m_inFlight.emplace(id, std::move(handler));
@@ -149,7 +149,7 @@ void TCompilerHelper::End()
     ended();
 }
 
-void TCompilerHelper::ended()
+void TCompilerHelper::ended(bool stopped)
 {
     const bool wasRunning = m_state == State::Starting || m_state == State::Ready;
     m_idle.stop();
@@ -159,7 +159,7 @@ void TCompilerHelper::ended()
     if (wasRunning)
         setState(State::Gone);
     for (auto &[id, handler] : inFlight)
-        handler({"gone", {id}});
+        handler({"gone", {id, stopped ? "stopped" : ""}});
 }
 
 void TCompilerHelper::received(const kestova::Frame &frame)

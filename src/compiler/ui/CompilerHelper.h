@@ -22,7 +22,9 @@ public:
     enum class State { NotStarted, Starting, Ready, Gone };
 
     // Every reply to a request, in order; the last is "done", "cancelled"
-    // or "refused", or "gone" (made here) when the helper ended first.
+    // or "refused", or "gone ID WHY" (made here) when the helper ended
+    // first: WHY is "stopped" when the workbench stopped it (as it ends),
+    // else empty (it died, or was ended for a cancel or a new setting).
     using ReplyHandler = std::function<void(const kestova::Frame &)>;
 
     static constexpr std::chrono::milliseconds defaultIdleEnd = std::chrono::minutes(15);
@@ -74,7 +76,7 @@ signals:
 private:
     void setState(State state);
     void received(const kestova::Frame &frame);
-    void ended();
+    void ended(bool stopped = false);
     void becameIdle();
 
     THelperLink m_link;
