@@ -259,6 +259,33 @@ private slots:
         QCOMPARE(messages, 2);
     }
 
+    void theOutputAndClassPathOfTheSettingsReachIt()
+    {
+        startWorkbench();
+        // Relative, as a user may type them: from the source's folder.
+        form->findChild<TCompileOptForm *>()->DirectoryPath->setText("classes");
+        form->findChild<TCompileOptForm *>()->ClassPath->setText("lib");
+        dir->write("src/lib/p/Old.java", "package p; public class Old { public static java.util.List list() { return null; } }\n");
+        const Outcome lib = runJavac(dir->filePath("src/lib"), {"p/Old.java"});
+        QCOMPARE(lib.code, 0);
+        dir->write("src/lib/p/Old.class", lib.classes.at("p/Old.class"));
+        open(dir->write("src/Use.java", "class Use { void f() { p.Old.list().add(1); } }\n"));
+        QVERIFY(helperReady());
+        const QString classes = dir->filePath("src/classes");
+        QDir().mkpath(classes);
+        TCompOutForm *resident = compile();
+        QVERIFY(resident && resident->InHelper());
+        const std::string shown(resident->RichEdit1->Bytes());
+        const auto written = takeClasses(classes);
+        QCOMPARE(written.size(), std::size_t(1)); // Use, with Old from the class path
+        helper().SetEnabled(false);
+        TCompOutForm *program = compile();
+        QVERIFY(program && !program->InHelper());
+        QCOMPARE(std::string(program->RichEdit1->Bytes()), shown);
+        QVERIFY(takeClasses(classes) == written);
+        QVERIFY(QString::fromStdString(shown).contains("Use.java uses unchecked or unsafe operations."));
+    }
+
     void aCompileElsewhereRunsJavacAndMovesTheHelperThere()
     {
         startWorkbench();
