@@ -23,6 +23,7 @@ LAYERS = [
     ['build', 'testcases', 'interactions', 'unittests'],
     # The resident compiler asks the interactions' helper finder for its jar.
     ['compiler'],
+    ['checking'],
     ['base/ui', 'colouring/ui'],
     # The file-name helpers of files/ui serve the text control; its disk
     # watch follows editor windows.
