@@ -59,11 +59,14 @@ std::string checkStatusText(std::size_t errors)
     return "Check: " + std::to_string(errors) + (errors == 1 ? " error" : " errors");
 }
 
-CheckRequest checkRequest(const std::vector<std::string> &compileArgv, std::string_view workingDirectory,
-                          std::string file, std::string_view sourceRoot, std::string text,
-                          const char *classPathVariable)
+CheckRequest checkRequest(const CompileCommand &compile, std::string_view currentDirectory, std::string_view caption,
+                          std::string_view sourceRoot, std::string text, const char *classPathVariable)
 {
-    CheckRequest request{std::move(file), {}, std::move(text), {}};
+    const std::vector<std::string> &compileArgv = compile.argv;
+    const std::string workingDirectory = compile.workingDirectory.empty()
+                                             ? std::string(currentDirectory)
+                                             : absolute(compile.workingDirectory, currentDirectory);
+    CheckRequest request{absolute(caption, currentDirectory), {}, std::move(text), {}};
     std::optional<std::string> outputDirectory;
     std::optional<std::string> classPath;
     bool sourcePathNamed = false;
@@ -102,7 +105,7 @@ CheckRequest checkRequest(const std::vector<std::string> &compileArgv, std::stri
     }
     if (!classPath)
         classPath = classPathVariable ? absolutePaths(classPathVariable, workingDirectory)
-                                      : absolute(".", workingDirectory);
+                                      : workingDirectory;
     if (outputDirectory)
         classPath = classPath->empty() ? *outputDirectory : *outputDirectory + ":" + *classPath;
     options.push_back("-classpath");

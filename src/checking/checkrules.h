@@ -1,6 +1,7 @@
 #pragma once
 // What a check of a Java document is: whether it runs, the compiler options
 // it runs with, and what its reply shows.
+#include "build/compilecommand.h"
 #include "diagnostics/diagnostic.h"
 
 #include <cstddef>
@@ -33,14 +34,13 @@ struct CheckRequest {
     std::vector<std::string> options;
 };
 
-// The check of the document whose compile is `compileArgv` (the compiler
-// first, the source file last) run in `workingDirectory`; `file` is the
-// source as an absolute name. `classPathVariable` is the CLASSPATH value
-// (null when unset), which javac takes when the options name no class path,
-// and else the working directory.
-CheckRequest checkRequest(const std::vector<std::string> &compileArgv, std::string_view workingDirectory,
-                          std::string file, std::string_view sourceRoot, std::string text,
-                          const char *classPathVariable);
+// The check of `text`, the document captioned `caption`, whose compile is
+// `compile`; relative names are taken from `currentDirectory`, the
+// program's own. `classPathVariable` is the CLASSPATH value (null when
+// unset), which javac takes when the options name no class path, and else
+// the compile's working directory.
+CheckRequest checkRequest(const CompileCommand &compile, std::string_view currentDirectory, std::string_view caption,
+                          std::string_view sourceRoot, std::string text, const char *classPathVariable);
 
 // Whether the options ask javac for warnings: an -Xlint other than
 // -Xlint:none, -deprecation, or -Werror, which fails the compile on them.

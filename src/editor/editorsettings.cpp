@@ -26,6 +26,7 @@ EditorSettings editorSettingsFrom(const SettingValues &values)
     settings.verdictBox = readSwitch(values, Setting::VerdictBox);
     settings.saveBeforeCompile = readSwitch(values, Setting::SaveBeforeCompile);
     settings.residentCompiler = readSwitch(values, Setting::ResidentCompiler);
+    settings.checkWhileTyping = readSwitch(values, Setting::CheckWhileTyping);
     settings.moreSwitches = values.text(Setting::MoreSwitches);
     return settings;
 }
@@ -40,6 +41,7 @@ void storeEditorSettings(SettingValues &values, const EditorSettings &settings)
     values.set(Setting::VerdictBox, settings.verdictBox ? 1 : 0);
     values.set(Setting::SaveBeforeCompile, settings.saveBeforeCompile ? 1 : 0);
     values.set(Setting::ResidentCompiler, settings.residentCompiler ? 1 : 0);
+    values.set(Setting::CheckWhileTyping, settings.checkWhileTyping ? 1 : 0);
     values.set(Setting::MoreSwitches, settings.moreSwitches);
 }
 

@@ -25,6 +25,8 @@ struct EditorSettings {
     bool saveBeforeCompile = true;
     // Compiles go to the JDK's compiler kept running in a helper.
     bool residentCompiler = true;
+    // Java sources are checked for errors while they are typed.
+    bool checkWhileTyping = true;
     // Words javac gets after the Java options' switches ([Build] section).
     std::string moreSwitches{};
 

@@ -34,6 +34,7 @@ constexpr SettingDef table[] = {
     {Setting::SaveBeforeCompile, "Editor", "SaveBeforeCompile", SettingKind::Integer, "", 1},
     // Compiles go to a compiler kept running; editorsettings.h reads it.
     {Setting::ResidentCompiler, "Editor", "ResidentCompiler", SettingKind::Integer, "", 1},
+    {Setting::CheckWhileTyping, "Editor", "CheckWhileTyping", SettingKind::Integer, "", 1},
     // Words javac gets after the Java options' switches, as a shell splits them.
     {Setting::MoreSwitches, "Build", "MoreSwitches", SettingKind::Text, "", 0},
     // The editor windows open at Exit, and the files opened last, newest

@@ -37,6 +37,7 @@ enum class Setting {
     MaxRunOutputMB,
     SaveBeforeCompile,
     ResidentCompiler,
+    CheckWhileTyping,
     MoreSwitches,
     SessionFiles,
     RecentFiles,

@@ -35,9 +35,10 @@ TEST_P(CheckRequestTest, TakesTheCompilesOptions)
     const RequestCase &c = GetParam();
     CompileOptions compile{"/jdk/bin", c.directoryPath, c.classPath, makeSwitchBoxes(), c.moreSwitches};
     compile.switches[0].checked = true; // -g
-    const CompileCommand command = compileCommand(compile, "/p/src/Hello.java", "/home", c.encoding);
-    const CheckRequest request = checkRequest(command.argv, command.workingDirectory, "/p/src/Hello.java",
-                                              "/p", "class Hello {}", c.classPathVariable);
+    // A caption that names the file from the program's own directory.
+    const CompileCommand command = compileCommand(compile, "src/Hello.java", "/p", c.encoding);
+    const CheckRequest request = checkRequest(command, "/p", "src/Hello.java", "/p", "class Hello {}",
+                                              c.classPathVariable);
     EXPECT_EQ(request.options, c.options);
     EXPECT_EQ(request.encoding, c.encoding == SourceEncoding::Utf8 ? "UTF-8" : "ISO-8859-1");
     EXPECT_EQ(request.file, "/p/src/Hello.java");
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CheckRequestTest,
     testing::Values(
         RequestCase{"plain", "", "", "", SourceEncoding::Utf8, nullptr,
-                    {"-g", "-encoding", "UTF-8", "-classpath", "/p/src/.", "-sourcepath", "/p"}},
+                    {"-g", "-encoding", "UTF-8", "-classpath", "/p/src/", "-sourcepath", "/p"}},
         RequestCase{"classPathVariable", "", "", "", SourceEncoding::Latin1, "lib/a.jar:/b",
                     {"-g", "-encoding", "ISO-8859-1", "-classpath", "/p/src/lib/a.jar:/b", "-sourcepath", "/p"}},
         // The output directory goes first on the class path; relative paths
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"switches", "", "", "-J-Xmx1g @more -Xlint:all --release=17 -Xmaxerrs -d -sourcepath s",
                     SourceEncoding::Utf8, nullptr,
                     {"-g", "-Xlint:all", "--release", "17", "-Xmaxerrs", "-d", "-sourcepath", "/p/src/s",
-                     "-encoding", "UTF-8", "-classpath", "/p/src/."}},
+                     "-encoding", "UTF-8", "-classpath", "/p/src/"}},
         RequestCase{"laterClassPathWins", "", "first", "-cp second", SourceEncoding::Utf8, nullptr,
                     {"-g", "-encoding", "UTF-8", "-classpath", "/p/src/second", "-sourcepath", "/p"}}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -447,7 +447,7 @@ TEST_F(ProfileFileTest, SettingsTableReadsDefaultsAndWritesInItsOrder)
                            "LastFileName=\n\n[Options]\nCompilerPath=\nDirectoryPath=\nClassPath=\" padded \"\n"
                            "Browser=\nInterpreter=\nCompilerOptions=\n\n"
                            "[Editor]\nHighlighting=1\nLineNumbers=1\nTabWidth=4\nIndentWithTabs=0\nReopenFiles=1\n"
-                           "VerdictBox=1\nMaxRunOutputMB=256\nSaveBeforeCompile=1\nResidentCompiler=1\n\n[Build]\nMoreSwitches=\n\n[Session]\nFiles=\n\n[Recent]\nFiles=\n\n"
+                           "VerdictBox=1\nMaxRunOutputMB=256\nSaveBeforeCompile=1\nResidentCompiler=1\nCheckWhileTyping=1\n\n[Build]\nMoreSwitches=\n\n[Session]\nFiles=\n\n[Recent]\nFiles=\n\n"
                            "[Tests]\nTimeLimit=5\nExactCompare=0\nJUnitJar=\n");
 
     // Read back in one go, with the integer rules, case-blind names and

@@ -13,11 +13,15 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-const QColor errorColour(0xd0, 0x10, 0x10); // red
-const QColor warningColour(0xe0, 0x98, 0x00); // amber
 constexpr int markMargin = 1;
 constexpr int markMarginWidth = 14;
 constexpr int dwellMs = 400;
+
+// All marks of a control, of any kind.
+QList<TEditorMarks *> marksOf(const TRichEdit *edit)
+{
+    return edit->findChildren<TEditorMarks *>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 bool isError(const kestova::Diagnostic &message)
 {
@@ -32,11 +36,30 @@ QString shownText(const kestova::Diagnostic &message)
 
 } // namespace
 
-TEditorMarks::TEditorMarks(TRichEdit *edit) : QObject(edit), m_edit(edit)
+// A kind's markers, indicators and colours.
+struct TEditorMarks::Look {
+    int errorMark, warningMark, errorSquiggle, warningSquiggle;
+    QColor error, warning;
+    int mask() const { return (1 << errorMark) | (1 << warningMark); }
+};
+
+const TEditorMarks::Look &TEditorMarks::lookOf(Kind kind)
+{
+    // A compile's marks: red and amber; the check's: the same, lighter.
+    static const Look compile{marks::errorMark, marks::warningMark, marks::errorSquiggle, marks::warningSquiggle,
+                                            QColor(0xd0, 0x10, 0x10), QColor(0xe0, 0x98, 0x00)};
+    static const Look check{marks::checkErrorMark, marks::checkWarningMark, marks::checkErrorSquiggle,
+                                          marks::checkWarningSquiggle, QColor(0xf0, 0x90, 0x90),
+                                          QColor(0xf0, 0xcc, 0x80)};
+    return kind == Kind::Compile ? compile : check;
+}
+
+TEditorMarks::TEditorMarks(TRichEdit *edit, Kind kind) : QObject(edit), m_edit(edit), m_kind(kind), m_look(lookOf(kind))
 {
     const auto ul = [](int n) { return static_cast<unsigned long>(n); };
-    for (const auto &[marker, squiggle, colour] : {std::tuple{marks::errorMark, marks::errorSquiggle, errorColour},
-                                                    std::tuple{marks::warningMark, marks::warningSquiggle, warningColour}}) {
+    for (const auto &[marker, squiggle, colour] :
+         {std::tuple{m_look.errorMark, m_look.errorSquiggle, m_look.error},
+          std::tuple{m_look.warningMark, m_look.warningSquiggle, m_look.warning}}) {
         edit->SendScintilla(Sci::SCI_MARKERDEFINE, ul(marker), static_cast<long>(Sci::SC_MARK_CIRCLE));
         edit->SendScintilla(Sci::SCI_MARKERSETBACK, ul(marker), colour);
         edit->SendScintilla(Sci::SCI_MARKERSETFORE, ul(marker), colour.darker(150));
@@ -45,28 +68,42 @@ TEditorMarks::TEditorMarks(TRichEdit *edit) : QObject(edit), m_edit(edit)
     }
     edit->SendScintilla(Sci::SCI_SETMARGINTYPEN, ul(markMargin), static_cast<long>(Sci::SC_MARGIN_SYMBOL));
     edit->SendScintilla(Sci::SCI_SETMARGINMASKN, ul(markMargin),
-                        static_cast<long>((1UL << marks::errorMark) | (1UL << marks::warningMark)));
-    connect(edit, &TRichEdit::SCN_DWELLSTART, this, [this](int, int x, int y) {
-        const QString text = HoverText(x, y);
-        if (!text.isEmpty())
-            QToolTip::showText(m_edit->viewport()->mapToGlobal(QPoint(x, y)), text, m_edit);
-    });
-    connect(edit, &TRichEdit::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+                        edit->SendScintilla(Sci::SCI_GETMARGINMASKN, ul(markMargin)) | m_look.mask());
+    // One tip for the marks of all kinds, shown by the control's first marks.
+    if (marksOf(edit).front() == this) {
+        connect(edit, &TRichEdit::SCN_DWELLSTART, this, [this](int, int x, int y) {
+            const QString text = HoverTextOf(m_edit, x, y);
+            if (!text.isEmpty())
+                QToolTip::showText(m_edit->viewport()->mapToGlobal(QPoint(x, y)), text, m_edit);
+        });
+        connect(edit, &TRichEdit::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
+    }
     m_follower = new TLineFollower(edit, {&m_lines});
     // The marks belong to the text they were made for.
     connect(edit, &TRichEdit::DocumentReplaced, this, &TEditorMarks::Clear);
     edit->viewport()->installEventFilter(this);
 }
 
-TEditorMarks *TEditorMarks::Of(const TRichEdit *edit)
+TEditorMarks *TEditorMarks::Of(const TRichEdit *edit, Kind kind)
 {
-    return edit ? edit->findChild<TEditorMarks *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!edit)
+        return nullptr;
+    for (TEditorMarks *marks : marksOf(edit))
+        if (marks->m_kind == kind)
+            return marks;
+    return nullptr;
 }
 
-TEditorMarks *TEditorMarks::For(TRichEdit *edit)
+TEditorMarks *TEditorMarks::For(TRichEdit *edit, Kind kind)
 {
-    TEditorMarks *marks = Of(edit);
-    return marks ? marks : new TEditorMarks(edit);
+    TEditorMarks *marks = Of(edit, kind);
+    return marks ? marks : new TEditorMarks(edit, kind);
+}
+
+bool TEditorMarks::anyOnControl() const
+{
+    const auto marks = marksOf(m_edit);
+    return std::any_of(marks.begin(), marks.end(), [](const TEditorMarks *m) { return !m->m_chosen.empty(); });
 }
 
 void TEditorMarks::Clear()
@@ -75,17 +112,19 @@ void TEditorMarks::Clear()
     // passes over every line.
     if (m_chosen.empty())
         return;
-    for (const int marker : {marks::errorMark, marks::warningMark})
+    for (const int marker : {m_look.errorMark, m_look.warningMark})
         m_edit->SendScintilla(Sci::SCI_MARKERDELETEALL, static_cast<unsigned long>(marker));
     const long length = m_edit->SendScintilla(Sci::SCI_GETLENGTH);
-    for (const int squiggle : {marks::errorSquiggle, marks::warningSquiggle}) {
+    for (const int squiggle : {m_look.errorSquiggle, m_look.warningSquiggle}) {
         m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(squiggle));
         m_edit->SendScintilla(Sci::SCI_INDICATORCLEARRANGE, 0UL, length);
     }
-    m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin), 0L);
-    m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(Sci::SC_TIME_FOREVER));
-    m_messages = nullptr;
     m_chosen.clear();
+    if (!anyOnControl()) {
+        m_edit->SendScintilla(Sci::SCI_SETMARGINWIDTHN, static_cast<unsigned long>(markMargin), 0L);
+        m_edit->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, static_cast<unsigned long>(Sci::SC_TIME_FOREVER));
+    }
+    m_messages = nullptr;
     m_order.clear();
     m_lines = {};
     m_placed.clear();
@@ -146,7 +185,7 @@ void TEditorMarks::place(std::size_t entry)
     const kestova::Diagnostic &message = this->message(index);
     const auto line = static_cast<unsigned long>(m_lines[entry]);
     m_edit->SendScintilla(Sci::SCI_MARKERADD, line,
-                          static_cast<long>(isError(message) ? marks::errorMark : marks::warningMark));
+                          static_cast<long>(isError(message) ? m_look.errorMark : m_look.warningMark));
     if (message.column < 1 || m_pastEnd[entry])
         return;
     // The token the caret points at: a word, or the one character there
@@ -162,7 +201,7 @@ void TEditorMarks::place(std::size_t entry)
     if (to <= from)
         to = m_edit->SendScintilla(Sci::SCI_POSITIONAFTER, static_cast<unsigned long>(from));
     m_edit->SendScintilla(Sci::SCI_SETINDICATORCURRENT,
-                          static_cast<unsigned long>(isError(message) ? marks::errorSquiggle : marks::warningSquiggle));
+                          static_cast<unsigned long>(isError(message) ? m_look.errorSquiggle : m_look.warningSquiggle));
     // The value names the message, for the hover.
     m_edit->SendScintilla(Sci::SCI_SETINDICATORVALUE, static_cast<unsigned long>(index + 1));
     m_edit->SendScintilla(Sci::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), std::min(to, end) - from);
@@ -185,11 +224,20 @@ QString TEditorMarks::HoverText(int x, int y) const
         const long position = m_edit->SendScintilla(Sci::SCI_POSITIONFROMPOINTCLOSE, static_cast<unsigned long>(x), static_cast<long>(y));
         if (position < 0)
             return {};
-        for (const int squiggle : {marks::errorSquiggle, marks::warningSquiggle}) {
+        for (const int squiggle : {m_look.errorSquiggle, m_look.warningSquiggle}) {
             const long value = m_edit->SendScintilla(Sci::SCI_INDICATORVALUEAT, static_cast<unsigned long>(squiggle), position);
             if (value > 0 && static_cast<std::size_t>(value) <= m_chosen.size())
                 texts << shownText(message(static_cast<std::size_t>(value) - 1));
         }
     }
+    return texts.join(QLatin1Char('\n'));
+}
+
+QString TEditorMarks::HoverTextOf(const TRichEdit *edit, int x, int y)
+{
+    QStringList texts;
+    for (const TEditorMarks *marks : marksOf(edit))
+        if (const QString text = marks->HoverText(x, y); !text.isEmpty())
+            texts << text;
     return texts.join(QLatin1Char('\n'));
 }

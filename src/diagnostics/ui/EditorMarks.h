@@ -18,14 +18,16 @@ class TRichEdit;
 // Markers and indicators only: they move with the text as it is edited and
 // never touch its bytes, its Undo history or its modified flag. They are put
 // on a line when it comes into view, so thousands of messages cost nothing
-// until they are seen.
+// until they are seen. A control has the marks of its last compile and
+// those of the check while typing, in a lighter shade, each kind apart.
 class TEditorMarks : public QObject {
     Q_OBJECT
 public:
+    enum class Kind { Compile, Check };
     // The marks of an editor's text control, made on first use.
-    static TEditorMarks *For(TRichEdit *edit);
+    static TEditorMarks *For(TRichEdit *edit, Kind kind = Kind::Compile);
     // The marks a control has, or none.
-    static TEditorMarks *Of(const TRichEdit *edit);
+    static TEditorMarks *Of(const TRichEdit *edit, Kind kind = Kind::Compile);
 
     // One of the messages to mark: its number among the messages, and its
     // line, which the caller has at hand: looking each up again in the
@@ -43,17 +45,26 @@ public:
     // What the mouse resting at a point of the control shows: the messages
     // of a marked line (over the margin) or of a squiggle; empty elsewhere.
     QString HoverText(int x, int y) const;
+    // The same, of every kind of marks the control has.
+    static QString HoverTextOf(const TRichEdit *edit, int x, int y);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit TEditorMarks(TRichEdit *edit);
+    struct Look;
+    static const Look &lookOf(Kind kind);
+    TEditorMarks(TRichEdit *edit, Kind kind);
+    // Whether any marks of the control are on it: the margin and the hover
+    // serve all kinds.
+    bool anyOnControl() const;
     void placeShown();
     void place(std::size_t entry);
     const kestova::Diagnostic &message(std::size_t index) const { return (*m_messages)[m_chosen[index].index]; }
 
     TRichEdit *m_edit;
+    Kind m_kind;
+    const Look &m_look;
     QPointer<TDiagnosticList> m_from;
     std::shared_ptr<const kestova::MessageStore> m_messages;
     std::vector<Chosen> m_chosen; // the marked ones among m_messages

@@ -38,6 +38,7 @@ TEditorOptionsForm::TEditorOptionsForm(Prompts &prompts, QWidget *parent) : QDia
     MoreSwitchesEdit->setAccessibleDescription(
         QStringLiteral("Words javac gets after the Java options' switches, quoted as in a shell"));
     MoreSwitchesEdit->setPlaceholderText(QStringLiteral("-Xlint:all -Xmaxerrs 500"));
+    CheckWhileTypingBox = box(QStringLiteral("Check &Java while typing"), QStringLiteral("CheckWhileTypingBox"));
     TabWidthEdit = new QSpinBox(this);
     TabWidthEdit->setObjectName(QStringLiteral("TabWidthEdit"));
     TabWidthEdit->setAccessibleName(QStringLiteral("Tab width"));
@@ -65,6 +66,7 @@ TEditorOptionsForm::TEditorOptionsForm(Prompts &prompts, QWidget *parent) : QDia
     layout->addWidget(compiler);
     layout->addWidget(SaveBeforeCompileBox);
     layout->addWidget(ResidentCompilerBox);
+    layout->addWidget(CheckWhileTypingBox);
     layout->addWidget(buttons);
     createTestsGroup();
 }
@@ -117,6 +119,7 @@ void TEditorOptionsForm::Load(const kestova::SettingValues &values)
     SaveBeforeCompileBox->setChecked(settings.saveBeforeCompile);
     JUnitJarEdit->setText(qFileName(values.text(kestova::Setting::JUnitJar)));
     ResidentCompilerBox->setChecked(settings.residentCompiler);
+    CheckWhileTypingBox->setChecked(settings.checkWhileTyping);
 }
 
 void TEditorOptionsForm::Store(kestova::SettingValues &values) const
@@ -131,6 +134,7 @@ void TEditorOptionsForm::Store(kestova::SettingValues &values) const
     settings.moreSwitches = MoreSwitchesEdit->text().toStdString();
     settings.saveBeforeCompile = SaveBeforeCompileBox->isChecked();
     settings.residentCompiler = ResidentCompilerBox->isChecked();
+    settings.checkWhileTyping = CheckWhileTypingBox->isChecked();
     kestova::storeEditorSettings(values, settings);
     values.set(kestova::Setting::JUnitJar, fileNameBytes(JUnitJarEdit->text()));
 }

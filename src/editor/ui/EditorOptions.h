@@ -11,8 +11,8 @@ class QSpinBox;
 
 // The editor's own choices: highlighting, line numbers, tab width, whether
 // new indentation uses tabs, reopening files at start, the compile's verdict
-// in a box, the compiler's further switches, the JUnit launcher's jar, and
-// keeping the compiler running.
+// in a box, the compiler's further switches, the JUnit launcher's jar,
+// keeping the compiler running, and checking Java while typing.
 class TEditorOptionsForm : public QDialog {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ public:
     QCheckBox *SaveBeforeCompileBox;
     QLineEdit *JUnitJarEdit; // empty: the junit5 package's jar
     QCheckBox *ResidentCompilerBox;
+    QCheckBox *CheckWhileTypingBox;
 
 private:
     void createTestsGroup();
