@@ -36,6 +36,21 @@ import javax.tools.ToolProvider;
 final class Check {
     private Check() {}
 
+    /**
+     * A "check" request: FILE (absolute), ENCODING, TEXT (its bytes) and
+     * javac's OPTIONs. Replies "out" with what javac printed, when it printed
+     * anything, then "done".
+     */
+    static void handle(Main.Request request) {
+        List<String> options = new ArrayList<>();
+        for (int i = 3; i < request.fields.size(); i++)
+            options.add(request.text(i));
+        String printed = run(request.text(0), request.fields.get(2), request.text(1), options, request::cancelled);
+        if (!printed.isEmpty())
+            request.reply("out", printed);
+        request.reply("done");
+    }
+
     /** The check was cancelled before javac finished. */
     static final class Cancelled extends RuntimeException {
         private static final long serialVersionUID = 1L;

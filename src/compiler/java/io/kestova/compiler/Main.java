@@ -20,6 +20,7 @@ import java.util.concurrent.Executors;
  * Every request's first field is its id (decimal), and every reply carries
  * that id as its first field:
  *   compile ID DIRECTORY LOCALE CHARSET ARG...   see Compile
+ *   check ID FILE ENCODING TEXT OPTION...        see Check
  *   cancel ID              ends that request as soon as it can
  * Replies:
  *   out ID BYTES | err ID BYTES   what the request wrote on either stream
@@ -47,7 +48,8 @@ public final class Main {
     // locale, charset and streams are its own), so they cannot disturb
     // each other.
     private static final Map<String, Kind> KINDS = Map.of(
-            "compile", new Kind(Compile::run, queue("compile")));
+            "compile", new Kind(Compile::run, queue("compile")),
+            "check", new Kind(Check::handle, queue("check")));
 
     private static final Map<String, Request> RUNNING = new ConcurrentHashMap<>();
 
