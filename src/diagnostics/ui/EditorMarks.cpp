@@ -136,6 +136,8 @@ void TEditorMarks::Set(std::shared_ptr<const kestova::MessageStore> messages, st
                        TDiagnosticList *from)
 {
     Clear();
+    // An edit made before these messages came is in their lines already.
+    m_follower->Sync();
     if (chosen.empty())
         return;
     m_from = from;

@@ -433,6 +433,27 @@ private slots:
         QCOMPARE(marks->HoverText(3, pointAt(5, 0).y()), QString());
     }
 
+    // A line typed before the next compile is in its messages' lines
+    // already: their marks are not moved down for it.
+    void aLineTypedBeforeACompileMovesNoMark()
+    {
+        form->OpenEditor(dir->write("Again.java", "class Again {\n    int x = y;\n}\n"), true);
+        TMDIChild *editor = form->ActiveEditor();
+        QVERIFY(compile());
+        const auto marked = [editor](long line) {
+            return (send(editor->RichEdit1, QsciScintillaBase::SCI_MARKERGET, static_cast<unsigned long>(line)) &
+                    (1L << marks::errorMark)) != 0;
+        };
+        QVERIFY(marked(1));
+        editor->RichEdit1->ReplaceRange(0, 0, "// a line first\n");
+        QVERIFY(marked(2));
+        QVERIFY(editor->Save());
+        mdiArea()->setActiveSubWindow(editor);
+        QVERIFY(compile());
+        QVERIFY(marked(2));
+        QVERIFY(!marked(3));
+    }
+
     // A file the compile's messages point into, opened after it from the
     // File menu, shows their marks; once the output window has gone, there
     // are none to find.
