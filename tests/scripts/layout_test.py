@@ -31,6 +31,7 @@ LAYERS = [
     ['search/ui', 'output/ui'],
     ['diagnostics/ui', 'compiler/ui'],
     ['build/ui', 'run/ui', 'interactions/ui', 'unittests/ui'],
+    ['checking/ui'],
     ['testcases/ui'],
     ['app', 'app/ui'],
 ]

@@ -21,6 +21,7 @@
 #include "interactions/ui/Interactions.h"
 #include "unittests/junitrun.h"
 #include "unittests/ui/TestsForm.h"
+#include "checking/ui/EditorCheck.h"
 #include "compiler/ui/CompilerHelper.h"
 #include "base/ui/Pictures.h"
 #include "base/ui/Prompts.h"
@@ -578,6 +579,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
     addChild(child);
     if (!loadFromDisk) {
         MarkRegistry->Follow(child);
+        checkWhileTyping(child);
         return;
     }
     // What a save that was killed left beside it goes first.
@@ -607,6 +609,7 @@ void TMainForm::OpenEditor(const QString &fileName, bool loadFromDisk)
         loaded(false);
     }
     MarkRegistry->Follow(child);
+    checkWhileTyping(child);
 }
 
 void TMainForm::addChild(TDocumentWindow *child)
@@ -764,6 +767,8 @@ void TMainForm::applyEditorSettings(TMDIChild &child) const
     child.RichEdit1->SetLineNumbers(settings.lineNumbers);
     child.RichEdit1->SetTabColumns(settings.tabWidth);
     child.RichEdit1->SetIndentWithTabs(settings.indentWithTabs);
+    if (TEditorCheck *check = TEditorCheck::Of(&child))
+        check->SetEnabled(settings.checkWhileTyping);
 }
 
 void TMainForm::applyEditorSettings() const
@@ -866,6 +871,8 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
                 ::runCommand(self->m_prompts, after);
         });
     editor->OutputStarted(output);
+    if (TEditorCheck *check = TEditorCheck::Of(editor))
+        check->Compiling(output);
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;
@@ -1167,13 +1174,24 @@ void TMainForm::InteractionsItemClick()
 
 void TMainForm::prepareCompiler(const TMDIChild &editor)
 {
+    if (const auto command = compileCommandOf(editor))
+        CompilerHelper->Prepare(command->argv.front(), command->workingDirectory, TCompilerHelper::Where::Anywhere);
+}
+
+std::optional<kestova::CompileCommand> TMainForm::compileCommandOf(const TMDIChild &editor) const
+{
     const std::string caption = fileNameBytes(editor.Caption());
     if (!kestova::isJavaSource(caption))
-        return;
-    const auto command =
-        kestova::compileCommand(compileOptions(), caption, kestova::sourceRootOf(caption, editor.RichEdit1->Bytes()),
-                                QDir::currentPath().toStdString(), editor.RichEdit1->Encoding());
-    CompilerHelper->Prepare(command.argv.front(), command.workingDirectory, TCompilerHelper::Where::Anywhere);
+        return std::nullopt;
+    return kestova::compileCommand(compileOptions(), caption, kestova::sourceRootOf(caption, editor.RichEdit1->Bytes()),
+                                   QDir::currentPath().toStdString(), editor.RichEdit1->Encoding());
+}
+
+void TMainForm::checkWhileTyping(TMDIChild *editor)
+{
+    TEditorCheck::Attach(
+        editor, CompilerHelper, [this](const TMDIChild &editor) { return compileCommandOf(editor); },
+        kestova::editorSettingsFrom(m_settings).checkWhileTyping);
 }
 
 kestova::CompileOptions TMainForm::compileOptions() const

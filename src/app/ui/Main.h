@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/commands.h"
 #include "build/compilecommand.h"
@@ -193,6 +194,11 @@ private:
     void applyEditorSettings() const;
     // A Java file is open: the compiler's helper starts for it, if it is not up.
     void prepareCompiler(const TMDIChild &editor);
+    // The compile of an editor's file as the Java options give it now; none
+    // when the window holds no Java source.
+    std::optional<kestova::CompileCommand> compileCommandOf(const TMDIChild &editor) const;
+    // The editor's Java text is checked while it is typed.
+    void checkWhileTyping(TMDIChild *editor);
 
     QString LastFile;
     QString StartupFile;
