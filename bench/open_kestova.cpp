@@ -20,18 +20,6 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-double keyMs(TRichEdit *edit, Qt::Key key)
-{
-    const auto t = std::chrono::steady_clock::now();
-    QTest::keyClick(edit, key);
-    QApplication::processEvents();
-    return benchElapsedMs(t);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     const auto start = std::chrono::steady_clock::now();
@@ -69,7 +57,7 @@ int main(int argc, char *argv[])
             edit->setMarginWidth(0, QStringLiteral("00000000"));
             edit->SendScintilla(atStart ? QsciScintillaBase::SCI_DOCUMENTSTART : QsciScintillaBase::SCI_DOCUMENTEND);
             edit->setFocus();
-            const double first = keyMs(edit, Qt::Key_X);
+            const double first = benchKeyMs(edit, Qt::Key_X);
             const auto colouring = std::chrono::steady_clock::now();
             benchWaitFor([&] { return !edit->ColouringPending(); });
             std::fprintf(stderr, "kestova first_key_%s_ms=%.3f coloured_ms=%.0f\n", atStart ? "start" : "end", first,
@@ -77,7 +65,7 @@ int main(int argc, char *argv[])
             edit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
             std::vector<double> costs;
             for (int i = 0; i < 20; ++i)
-                costs.push_back(keyMs(edit, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X));
+                costs.push_back(benchKeyMs(edit, i % 10 == 9 ? Qt::Key_Return : Qt::Key_X));
             std::sort(costs.begin(), costs.end());
             std::fprintf(stderr, "kestova key_median_ms=%.3f key_max_ms=%.3f panel=\"%s\"\n", costs[costs.size() / 2],
                          costs.back(), child->PanelText(0).toUtf8().constData());

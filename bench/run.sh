@@ -432,3 +432,37 @@ awk -v p="$(awk '$1 == "program" {print $2}' "$work/junit/times" | median)" \
     -v rd="$(field read_ms <<<"$tree")" -v t="$(field tree_ms <<<"$tree")" -v n="$(field tests <<<"$tree")" 'BEGIN{
   printf "run tests, a class of 200 tests: %.0f ms to the results shown vs the launcher from a shell %.0f ms = %.2fx; each run against the shell run before it: median %.2fx (goal <= 1.1x)\n", p, s, p/s, r
   printf "tests window, a report of %d tests: read in %.0f ms, tree filled and painted in %.0f ms (goal < 1000 ms)\n", n, rd, t }'
+
+# Checking while typing in a 2,000-line source: the marks after the
+# keystroke that makes or mends an error, and each keystroke's time while
+# checks run against the same typing with checking off, in turns.
+cmake --build "$build" --target bench_check kestova_compiler_jar >/dev/null
+mkdir -p "$work/check/on" "$work/check/off"
+python3 - "$work/check/Lines.java" <<'PY'
+import sys
+lines = ["public class Lines {"]
+for i in range(1990):
+    if i == 995:
+        lines.append("    int middle = 1;")
+    elif i == 1500:
+        lines.append("    // typed here: ")
+    else:
+        lines.append(f"    int f{i}(int a) {{ return a * {i} + Integer.bitCount(a); }}")
+lines.append("}")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+printf '[Editor]\nReopenFiles=0\nCheckWhileTyping=1\n' > "$work/check/on/TOLVANE.INI"
+printf '[Editor]\nReopenFiles=0\nCheckWhileTyping=0\n' > "$work/check/off/TOLVANE.INI"
+for _ in 1 2 3; do
+  XDG_CONFIG_HOME="$work/check/on" "$build/bench/bench_check" "$work/check/Lines.java" 2>&1 | grep kestova
+  XDG_CONFIG_HOME="$work/check/off" "$build/bench/bench_check" "$work/check/Lines.java" --off 2>&1 | grep kestova
+done > "$work/check/figures"
+check_figure() { # mode key: the median over the runs of that mode
+  awk -v m="$1" -v k="$2" '$2 == m || m == "" { for (i = 2; i <= NF; ++i) { split($i, kv, "="); if (kv[1] == k) print kv[2] } }' \
+    "$work/check/figures" | median
+}
+awk -v mm="$(check_figure "" marks_median_ms)" -v mx="$(check_figure "" marks_max_ms)" \
+    -v on="$(check_figure on key_median_ms)" -v off="$(check_figure off key_median_ms)" \
+    -v on9="$(check_figure on key_p90_ms)" -v off9="$(check_figure off key_p90_ms)" 'BEGIN{
+  printf "check of 2,000 lines: marks shown %.0f ms after the keystroke (median), %.0f ms at most (goal <= 1300 ms)\n", mm, mx
+  printf "typing while checks run: %.3f ms a key vs %.3f ms with checking off = %.2fx; 90th percentile %.2fx (goal <= 1.1x)\n", on, off, on/off, on9/off9 }'

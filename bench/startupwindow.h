@@ -4,7 +4,9 @@
 #include "editor/ui/RichEdit.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -13,6 +15,15 @@ template <typename F> void benchWaitFor(F done)
 {
     while (!done())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The time a key takes: its press and release, and what they set off.
+inline double benchKeyMs(QWidget *widget, Qt::Key key)
+{
+    const auto t = std::chrono::steady_clock::now();
+    QTest::keyClick(widget, key);
+    QApplication::processEvents();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
 }
 
 // The file given on the command line opens in the first turn of the event
