@@ -60,7 +60,7 @@ std::string checkStatusText(std::size_t errors)
 }
 
 CheckRequest checkRequest(const CompileCommand &compile, std::string_view currentDirectory, std::string_view caption,
-                          std::string_view sourceRoot, std::string text, const char *classPathVariable)
+                          std::string text, const char *classPathVariable)
 {
     const std::vector<std::string> &compileArgv = compile.argv;
     const std::string workingDirectory = compile.workingDirectory.empty()
@@ -69,7 +69,6 @@ CheckRequest checkRequest(const CompileCommand &compile, std::string_view curren
     CheckRequest request{absolute(caption, currentDirectory), {}, std::move(text), {}};
     std::optional<std::string> outputDirectory;
     std::optional<std::string> classPath;
-    bool sourcePathNamed = false;
     auto &options = request.options;
     const std::size_t end = compileArgv.size();
     for (std::size_t i = 1; i < end; ++i) {
@@ -97,7 +96,7 @@ CheckRequest checkRequest(const CompileCommand &compile, std::string_view curren
         if (name == "-d")
             value = *(outputDirectory = absolute(value, workingDirectory));
         else if (name == "-sourcepath" || name == "--source-path")
-            sourcePathNamed = true, value = absolutePaths(value, workingDirectory);
+            value = absolutePaths(value, workingDirectory);
         else if (name == "-encoding")
             request.encoding = value;
         options.push_back(std::move(name));
@@ -110,10 +109,6 @@ CheckRequest checkRequest(const CompileCommand &compile, std::string_view curren
         classPath = classPath->empty() ? *outputDirectory : *outputDirectory + ":" + *classPath;
     options.push_back("-classpath");
     options.push_back(std::move(*classPath));
-    if (!sourcePathNamed && !sourceRoot.empty()) {
-        options.push_back("-sourcepath");
-        options.push_back(std::string(sourceRoot));
-    }
     return request;
 }
 

@@ -27,10 +27,10 @@ struct CheckRequest {
     std::string file;     // absolute
     std::string encoding; // the one the compile names (its last -encoding): how the text's bytes are read
     std::string text;
-    // javac's options: the compile's own, less those for the launcher
-    // alone, relative paths made absolute, the output directory on the
-    // class path so that compiled classes are found, and the source root on
-    // the source path unless the switches name one.
+    // javac's options: the compile's own (the source root on the source
+    // path among them), less those for the launcher alone, relative paths
+    // made absolute, the output directory on the class path so that
+    // compiled classes are found.
     std::vector<std::string> options;
 };
 
@@ -40,7 +40,7 @@ struct CheckRequest {
 // unset), which javac takes when the options name no class path, and else
 // the compile's working directory.
 CheckRequest checkRequest(const CompileCommand &compile, std::string_view currentDirectory, std::string_view caption,
-                          std::string_view sourceRoot, std::string text, const char *classPathVariable);
+                          std::string text, const char *classPathVariable);
 
 // Whether the options ask javac for warnings: an -Xlint other than
 // -Xlint:none, -deprecation, or -Werror, which fails the compile on them.

@@ -1,5 +1,6 @@
 #include "build/compilecommand.h"
 #include "checking/checkrules.h"
+#include "run/sourceroot.h"
 
 #include <gtest/gtest.h>
 
@@ -35,37 +36,39 @@ TEST_P(CheckRequestTest, TakesTheCompilesOptions)
     const RequestCase &c = GetParam();
     CompileOptions compile{"/jdk/bin", c.directoryPath, c.classPath, makeSwitchBoxes(), c.moreSwitches};
     compile.switches[0].checked = true; // -g
-    // A caption that names the file from the program's own directory.
-    const CompileCommand command = compileCommand(compile, "src/Hello.java", "/p", c.encoding);
-    const CheckRequest request = checkRequest(command, "/p", "src/Hello.java", "/p", "class Hello {}",
-                                              c.classPathVariable);
+    const std::string text = "package shop; class Hello {}";
+    const CompileCommand command =
+        compileCommand(compile, "/p/shop/Hello.java", sourceRootOf("/p/shop/Hello.java", text), "/home", c.encoding);
+    // The caption may name the file from the program's own directory.
+    const CheckRequest request = checkRequest(command, "/p", "shop/Hello.java", text, c.classPathVariable);
     EXPECT_EQ(request.options, c.options);
     EXPECT_EQ(request.encoding, c.encoding == SourceEncoding::Utf8 ? "UTF-8" : "ISO-8859-1");
-    EXPECT_EQ(request.file, "/p/src/Hello.java");
-    EXPECT_EQ(request.text, "class Hello {}");
+    EXPECT_EQ(request.file, "/p/shop/Hello.java");
+    EXPECT_EQ(request.text, text);
 }
 
+// The compile runs in the source root, /p, and names it as the source path.
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckRequestTest,
     testing::Values(
         RequestCase{"plain", "", "", "", SourceEncoding::Utf8, nullptr,
-                    {"-g", "-encoding", "UTF-8", "-classpath", "/p/src/", "-sourcepath", "/p"}},
+                    {"-g", "-encoding", "UTF-8", "-sourcepath", "/p", "-classpath", "/p"}},
         RequestCase{"classPathVariable", "", "", "", SourceEncoding::Latin1, "lib/a.jar:/b",
-                    {"-g", "-encoding", "ISO-8859-1", "-classpath", "/p/src/lib/a.jar:/b", "-sourcepath", "/p"}},
+                    {"-g", "-encoding", "ISO-8859-1", "-sourcepath", "/p", "-classpath", "/p/lib/a.jar:/b"}},
         // The output directory goes first on the class path; relative paths
-        // are the compile's, which runs in the source's directory.
+        // are the compile's, from where it runs.
         RequestCase{"directories", "out dir", "lib::/abs", "", SourceEncoding::Utf8, "/ignored",
-                    {"-g", "-d", "/p/src/out dir", "-encoding", "UTF-8", "-classpath",
-                     "/p/src/out dir:/p/src/lib:/abs", "-sourcepath", "/p"}},
+                    {"-g", "-d", "/p/out dir", "-encoding", "UTF-8", "-sourcepath", "/p", "-classpath",
+                     "/p/out dir:/p/lib:/abs"}},
         // The launcher's own words go; the user's source path and a valued
         // option written with "=" stay, and a value is never taken for an
         // option.
         RequestCase{"switches", "", "", "-J-Xmx1g @more -Xlint:all --release=17 -Xmaxerrs -d -sourcepath s",
                     SourceEncoding::Utf8, nullptr,
-                    {"-g", "-Xlint:all", "--release", "17", "-Xmaxerrs", "-d", "-sourcepath", "/p/src/s",
-                     "-encoding", "UTF-8", "-classpath", "/p/src/"}},
+                    {"-g", "-Xlint:all", "--release", "17", "-Xmaxerrs", "-d", "-sourcepath", "/p/s", "-encoding",
+                     "UTF-8", "-classpath", "/p"}},
         RequestCase{"laterClassPathWins", "", "first", "-cp second", SourceEncoding::Utf8, nullptr,
-                    {"-g", "-encoding", "UTF-8", "-classpath", "/p/src/second", "-sourcepath", "/p"}}),
+                    {"-g", "-encoding", "UTF-8", "-sourcepath", "/p", "-classpath", "/p/second"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CheckRules, WhatAsksForWarnings)

@@ -7,7 +7,6 @@
 #include "editor/ui/Childwin.h"
 #include "editor/ui/RichEdit.h"
 #include "files/ui/FileName.h"
-#include "run/sourceroot.h"
 
 #include <QDir>
 #include <QLabel>
@@ -118,15 +117,11 @@ void TEditorCheck::checkNow()
         return;
     const std::string caption = fileNameBytes(m_editor->Caption());
     const std::string current = QDir::currentPath().toStdString();
-    const std::string root = kestova::sourceRootOf(caption, text).root;
     kestova::CheckRequest request =
-        kestova::checkRequest(*compile, current, caption, root, std::string(text), std::getenv("CLASSPATH"));
-    // Started for the directory a compile of the file would want, so that
-    // the compile finds it ready; a running one serves any check.
-    using State = TCompilerHelper::State;
-    if (m_helper->CurrentState() != State::Starting && m_helper->CurrentState() != State::Ready)
-        m_helper->Prepare(compile->argv.front(),
-                          compile->workingDirectory.empty() ? current : compile->workingDirectory);
+        kestova::checkRequest(*compile, current, caption, std::string(text), std::getenv("CLASSPATH"));
+    // Started where a compile of the file would want it, unless one runs:
+    // any serves a check, whose names are all absolute.
+    m_helper->Prepare(compile->argv.front(), compile->workingDirectory, TCompilerHelper::Where::Anywhere);
     std::vector<std::string> fields{request.file, request.encoding, std::move(request.text)};
     fields.insert(fields.end(), request.options.begin(), request.options.end());
     // What javac printed, gathered for this request alone.
