@@ -123,7 +123,7 @@ compiler="$tree/usr/share/kestova/kestova-compiler.jar"
 [ -f "$compiler" ] || fail "the compiler's helper is missing: ${compiler#"$tree"}"
 if command -v java >/dev/null; then
   exports=()
-  for package in api file main util; do exports+=(--add-exports "jdk.compiler/com.sun.tools.javac.$package=ALL-UNNAMED"); done
+  for part in api file main util; do exports+=(--add-exports "jdk.compiler/com.sun.tools.javac.$part=ALL-UNNAMED"); done
   answer=$(cd "$work" && timeout 120 java "${exports[@]}" -cp "$compiler" io.kestova.compiler.Main </dev/null 2>"$work/compiler.log" | head -1) || true
   [ "$answer" = "ready 1" ] || { cat "$work/compiler.log" >&2; fail "the compiler's helper did not start"; }
 fi
