@@ -55,6 +55,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -839,8 +840,9 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
     if (!root.note.empty())
         notes.push_back(root.note);
     kestova::CompileCommand command;
+    std::vector<std::string> programFiles; // absolute, as the walk gives them
     if (wholeProgram) {
-        const kestova::JavaFiles program = kestova::javaFilesUnder(root.root, options.directoryPath);
+        kestova::JavaFiles program = kestova::javaFilesUnder(root.root, options.directoryPath);
         if (program.more)
             notes.push_back(kestova::moreJavaFilesText(root.root));
         if (program.walkCut)
@@ -848,6 +850,7 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
         // One encoding for all: the one the active file is shown in.
         command = kestova::compileAllCommand(options, root.root, program.files, QDir::currentPath().toStdString(),
                                              editor->RichEdit1->Encoding());
+        programFiles = std::move(program.files);
     } else {
         command = kestova::compileCommand(options, caption, root, QDir::currentPath().toStdString(),
                                           editor->RichEdit1->Encoding());
@@ -871,8 +874,18 @@ bool TMainForm::compile(TMDIChild *editor, std::function<void()> afterSuccess, s
                 ::runCommand(self->m_prompts, after);
         });
     editor->OutputStarted(output);
-    if (TEditorCheck *check = TEditorCheck::Of(editor))
-        check->Compiling(output);
+    // The compile's marks replace the checks' of every file it compiles.
+    const auto compiles = [&](const TMDIChild *window) {
+        if (window == editor)
+            return true;
+        const std::string name =
+            std::filesystem::absolute(fileNameBytes(window->Caption())).lexically_normal().native();
+        return std::ranges::find(programFiles, name) != programFiles.end();
+    };
+    for (TDocumentWindow *document : Documents())
+        if (auto *window = qobject_cast<TMDIChild *>(document); window && compiles(window))
+            if (TEditorCheck *check = TEditorCheck::Of(window))
+                check->Compiling(output);
     output->SetCaption(QStringLiteral("Compiling ") + sourceName + QStringLiteral(" ..."));
     output->SourceName = sourceName;
     output->VerdictInBox = kestova::editorSettingsFrom(m_settings).verdictBox;

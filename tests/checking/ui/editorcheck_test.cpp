@@ -190,6 +190,20 @@ private slots:
         QCOMPARE(squiggled(edit, marks::errorSquiggle), QStringList{"y"});
     }
 
+    // Compile All replaces the checks of every open file it compiles.
+    void aCompileAllReplacesTheChecksOfItsFiles()
+    {
+        TMDIChild *other = open("Other.java", "class Other {\n    int x = z;\n}\n");
+        TMDIChild *editor = open("Comp.java", "class Comp {\n    int x = y;\n}\n");
+        QTRY_COMPARE_WITH_TIMEOUT(said(other), QStringLiteral("Check: 1 error"), helperMs);
+        QTRY_COMPARE_WITH_TIMEOUT(said(editor), QStringLiteral("Check: 1 error"), helperMs);
+        item(*form, "CompileAllItem")->trigger();
+        QCOMPARE(checkMarks(other), 0);
+        QCOMPARE(said(other), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(squiggled(other->RichEdit1, marks::errorSquiggle), QStringList{"z"}, helperMs);
+        QCOMPARE(squiggled(editor->RichEdit1, marks::errorSquiggle), QStringList{"y"});
+    }
+
     // Documents of 4 MB or more are not checked; others than Java sources
     // are not either.
     void offForThisFile()
