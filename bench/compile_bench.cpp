@@ -3,8 +3,8 @@
 //   bench_compile COMPILER_DIR SOURCE     one compile, as the Compile command runs it
 //   bench_compile --editor FILE           floor: a bare editor taking FILE's bytes in one call
 #include "editor/ui/Childwin.h"
-#include "build/ui/Compopt.h"
 #include "app/ui/Main.h"
+#include "benchframe.h"
 #include "base/ui/Prompts.h"
 #include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
@@ -47,8 +47,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
-    form.OpenEditor(QString::fromLocal8Bit(argv[2]), true);
+    benchOpenWithJdk(form, argv[1], argv[2]);
     TMDIChild *editor = form.ActiveEditor();
 
     QElapsedTimer sinceTick;

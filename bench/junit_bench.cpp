@@ -4,9 +4,9 @@
 //   bench_junit JAVA_DIR SOURCE     time from the command to the results shown
 //   bench_junit --report REPORT     time to read the report, and to fill the tree with its tests and paint it
 #include "app/ui/Main.h"
+#include "benchframe.h"
 #include "benchprompts.h"
 #include "benchutil.h"
-#include "build/ui/Compopt.h"
 #include "unittests/testreport.h"
 #include "unittests/ui/TestsForm.h"
 
@@ -54,8 +54,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
-    form.OpenEditor(QString::fromLocal8Bit(argv[2]), true);
+    benchOpenWithJdk(form, argv[1], argv[2]);
 
     const auto start = std::chrono::steady_clock::now();
     form.findChild<QAction *>(QStringLiteral("RunTestsItem"))->trigger();

@@ -4,8 +4,8 @@
 //                                     shown, the longest the main thread went without running a
 //                                     1 ms timer meanwhile, and the main thread's CPU time
 #include "editor/ui/Childwin.h"
-#include "build/ui/Compopt.h"
 #include "app/ui/Main.h"
+#include "benchframe.h"
 #include "editor/ui/RichEdit.h"
 #include "benchprompts.h"
 #include "benchutil.h"
@@ -30,8 +30,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[2]));
-    form.OpenEditor(QString::fromLocal8Bit(argv[3]), true);
+    benchOpenWithJdk(form, argv[2], argv[3]);
     TMDIChild *editor = form.ActiveEditor();
 
     StallWatch stalls;

@@ -2,9 +2,9 @@
 // no compile comes first.
 //   bench_testcases JAVA_DIR SOURCE   time from the command to the last verdict shown
 #include "app/ui/Main.h"
+#include "benchframe.h"
 #include "benchprompts.h"
 #include "benchutil.h"
-#include "build/ui/Compopt.h"
 #include "testcases/ui/TestCases.h"
 
 #include <QAction>
@@ -24,8 +24,7 @@ int main(int argc, char *argv[])
 
     BenchPrompts prompts;
     TMainForm form(prompts, {QStringLiteral("kestova")});
-    form.findChild<TCompileOptForm *>()->JavaPath->setText(QString::fromLocal8Bit(argv[1]));
-    form.OpenEditor(QString::fromLocal8Bit(argv[2]), true);
+    benchOpenWithJdk(form, argv[1], argv[2]);
 
     const auto start = std::chrono::steady_clock::now();
     form.findChild<QAction *>(QStringLiteral("TestCasesItem"))->trigger();
